@@ -1,0 +1,56 @@
+#include "console/DrawBox.h"
+
+#include <array>
+#include <string>
+
+#include "console/NumberText.h"
+#include "console/ScreenRoutines.h"
+#include "core/Failure.h"
+
+namespace dv {
+
+namespace {
+
+struct FrameGlyphs {
+  std::uint8_t left, right, top, bottom, topLeft, topRight, bottomLeft, bottomRight;
+};
+
+//                                          left right top  bottom TL   TR   BL   BR
+constexpr std::array<FrameGlyphs, 3> kStyles{{{179, 179, 196, 196, 218, 191, 192, 217},   // 1 single
+                                               {186, 186, 205, 205, 201, 187, 200, 188},   // 2 double
+                                               {221, 222, 220, 223, 220, 220, 223, 223}}};  // 3 half block
+
+std::string Repeat(std::uint8_t ch, float count) {
+  int n = RoundHalfEven(count);
+  if (n < 0) throw FatalError(msg::kIllegalFunctionCall);
+  return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
+}
+
+std::string One(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
+
+}  // namespace
+
+void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style,
+             float foreground, float background) {
+  const FrameGlyphs* g = nullptr;
+  if (style == 1.0f || style == 2.0f || style == 3.0f) g = &kStyles[static_cast<std::size_t>(style) - 1];
+  if (g == nullptr || !(left < right) || !(top < bottom)) {
+    console.PrintText("DRAWBOX ERROR:");
+    for (float arg : {left, top, right, bottom, style, foreground}) PrintNumber(console, arg);
+    PrintNumber(console, background, true);
+    throw BoxErrorEnd{};
+  }
+
+  PrintAt(console, Repeat(g->top, right - left), left, top, foreground, background);
+  PrintAt(console, Repeat(g->bottom, right - left), left, bottom, foreground, background);
+  std::string side = One(g->left) + Repeat(' ', right - left - 1.0f) + One(g->right);
+  const int first = RoundHalfEven(top) + 1;
+  const int last = RoundHalfEven(bottom) - 1;
+  for (int r = first; r <= last; ++r) PrintAt(console, side, left, static_cast<float>(r), foreground, background);
+  PrintAt(console, One(g->topLeft), left, top, foreground, background);
+  PrintAt(console, One(g->bottomLeft), left, bottom, foreground, background);
+  PrintAt(console, One(g->topRight), right, top, foreground, background);
+  PrintAt(console, One(g->bottomRight), right, bottom, foreground, background);
+}
+
+}  // namespace dv

@@ -1,0 +1,14 @@
+// Frames in three styles with their insides blanked, in one pair of colours.
+#pragma once
+
+#include "console/TextConsole.h"
+
+namespace dv {
+
+// Style 1 single line, 2 double line, 3 half block. A bad style or an empty
+// extent writes "DRAWBOX ERROR:" and the seven arguments at the cursor, then
+// ends the program (BoxErrorEnd); nothing of the box is drawn.
+void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style,
+             float foreground, float background);
+
+}  // namespace dv

@@ -1,0 +1,155 @@
+#include "console/TextConsole.h"
+
+#include <cmath>
+
+#include "core/Failure.h"
+
+namespace dv {
+
+int RoundHalfEven(float value) {
+  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw FatalError(msg::kIllegalFunctionCall);
+  float floor = std::floor(value);
+  float diff = value - floor;
+  float result = floor;
+  if (diff > 0.5f || (diff == 0.5f && std::fmod(floor, 2.0f) != 0.0f)) result = floor + 1.0f;
+  return static_cast<int>(result);
+}
+
+namespace {
+
+// Positions and colour numbers: negative or above 255 is always the console error.
+int ConsoleNumber(float value, int low, int high) {
+  int n = RoundHalfEven(value);
+  if (n < 0 || n > 255 || n < low || n > high) throw FatalError(msg::kIllegalFunctionCall);
+  return n;
+}
+
+}  // namespace
+
+std::string KeyText(const Key& key) {
+  if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
+  return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+TextConsole::TextConsole(Host& host) : host_(host) {
+  cells_.fill(Cell{' ', 0x07});
+}
+
+void TextConsole::SetScreenSize(int columns, int rows) {
+  if (columns != kColumns || rows != kRows) throw FatalError(msg::kIllegalFunctionCall);
+  if (host_.ScreenOpen()) return;
+  if (!host_.OpenScreen()) throw FatalError(msg::kIllegalFunctionCall);
+  cells_.fill(Cell{' ', 0x07});
+  column_ = 1;
+  row_ = 1;
+  cursorVisible_ = false;
+}
+
+void TextConsole::ClearScreen() {
+  cells_.fill(Cell{' ', attr_});
+  column_ = 1;
+  row_ = 1;
+}
+
+void TextConsole::MoveCursor(float column, float row) {
+  int c = ConsoleNumber(column, 1, kColumns);
+  int r = ConsoleNumber(row, 1, kRows);
+  column_ = c;
+  row_ = r;
+}
+
+void TextConsole::SetColor(float foreground, float background) {
+  int fg = ConsoleNumber(foreground, 0, 31);
+  int bg = ConsoleNumber(background, 0, 15);
+  fg_ = fg;
+  bg_ = bg;
+  attr_ = static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (fg >= 16 ? 0x80 : 0));
+}
+
+void TextConsole::ScrollTextArea() {
+  for (int r = 1; r < kTextRows; ++r)
+    for (int c = 1; c <= kColumns; ++c) cells_[CellIndex(c, r)] = cells_[CellIndex(c, r + 1)];
+  for (int c = 1; c <= kColumns; ++c) cells_[CellIndex(c, kTextRows)] = Cell{' ', attr_};
+}
+
+void TextConsole::NextRow() {
+  column_ = 1;
+  if (row_ >= kTextRows) {
+    ScrollTextArea();
+    row_ = kTextRows;
+  } else {
+    ++row_;
+  }
+}
+
+void TextConsole::PutChar(std::uint8_t ch) {
+  if (column_ > kColumns) NextRow();
+  cells_[CellIndex(column_, row_)] = Cell{ch, attr_};
+  ++column_;
+}
+
+void TextConsole::PrintRaw(std::string_view text) {
+  for (char ch : text) PutChar(static_cast<std::uint8_t>(ch));
+}
+
+void TextConsole::PrintText(std::string_view text, bool lineEnd) {
+  const int room = column_ > kColumns ? 0 : kColumns + 1 - column_;
+  if (static_cast<int>(text.size()) > room && column_ != 1) LineEnd();
+  PrintRaw(text);
+  if (lineEnd) LineEnd();
+}
+
+void TextConsole::LineEnd() { NextRow(); }
+
+bool TextConsole::FillPending() {
+  if (!pending_.empty()) return true;
+  if (auto key = host_.TakeKey()) {
+    pending_.push_back(*key);
+    return true;
+  }
+  return false;
+}
+
+std::string TextConsole::PollKey() {
+  if (!FillPending()) return {};
+  Key key = pending_.front();
+  pending_.pop_front();
+  return KeyText(key);
+}
+
+bool TextConsole::KeyWaiting() { return FillPending(); }
+
+std::string TextConsole::PeekKey() { return FillPending() ? KeyText(pending_.front()) : std::string{}; }
+
+void TextConsole::DiscardTypeahead() {
+  pending_.clear();
+  host_.DiscardTypeahead();
+}
+
+void TextConsole::WaitForKey() {
+  if (FillPending()) return;
+  host_.Present(cells_, View());
+  host_.WaitForKey();
+}
+
+void TextConsole::Present() { host_.Present(cells_, View()); }
+
+void TextConsole::Bell() { host_.Bell(); }
+
+void TextConsole::ShowCursor(CursorShape shape) {
+  cursorVisible_ = true;
+  cursorShape_ = shape;
+}
+
+void TextConsole::HideCursor() { cursorVisible_ = false; }
+
+CursorView TextConsole::View() const {
+  return CursorView{column_ > kColumns ? kColumns : column_, row_, cursorVisible_, cursorShape_};
+}
+
+void TextConsole::RestoreScreen() {
+  if (host_.ScreenOpen()) host_.Present(cells_, View());
+  host_.RestoreScreen();
+}
+
+}  // namespace dv

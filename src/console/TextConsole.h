@@ -1,0 +1,87 @@
+// The 80 by 50 text console: cells, cursor, colours, keys and bell.
+// Positions are 1-based, column before row. Rows 1 to 49 form the text area
+// that scrolls; row 50 never scrolls and is reached only by placing the cursor
+// on it. Column 81 is the pending-wrap state after a write into column 80.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/Host.h"
+
+namespace dv {
+
+inline constexpr int kTextRows = 49;
+
+// The console rounds every real it is given this way: to nearest, a half to even.
+int RoundHalfEven(float value);
+
+class TextConsole {
+ public:
+  explicit TextConsole(Host& host);
+
+  // Operations; the reals are rounded as above and range-checked (the console
+  // error, "Illegal function call", for a bad one).
+  void SetScreenSize(int columns, int rows);
+  void ClearScreen();
+  void MoveCursor(float column, float row);
+  void SetColor(float foreground, float background);
+  void PrintText(std::string_view text, bool lineEnd = false);
+  // Writes into the cells at the cursor without the fit rule.
+  void PrintRaw(std::string_view text);
+  void LineEnd();
+  std::string PollKey();
+  void Bell();
+  void RestoreScreen();
+
+  // Waiting for a key: brings the host up to date and blocks there, so that
+  // a caller's poll loop does not spin.
+  void WaitForKey();
+  // True when a key is waiting; takes nothing out.
+  bool KeyWaiting();
+  // The waiting key's text, left in the buffer ("" when none is waiting).
+  std::string PeekKey();
+  void DiscardTypeahead();
+
+  // The cursor is hidden except while the line editor waits for typing.
+  void ShowCursor(CursorShape shape);
+  void HideCursor();
+
+  // Brings the host up to date without waiting.
+  void Present();
+
+  const Cell& CellAt(int column, int row) const { return cells_[CellIndex(column, row)]; }
+  const CellGrid& Cells() const { return cells_; }
+  int CursorColumn() const { return column_; }  // 81 in pending wrap
+  int CursorRow() const { return row_; }
+  std::uint8_t Attribute() const { return attr_; }
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  CursorShape CursorShapeNow() const { return cursorShape_; }
+  Host& HostSide() { return host_; }
+
+ private:
+  void PutChar(std::uint8_t ch);
+  void ScrollTextArea();
+  void NextRow();
+  CursorView View() const;
+  bool FillPending();
+
+  Host& host_;
+  CellGrid cells_{};
+  int column_ = 1;
+  int row_ = 1;
+  int fg_ = 7;
+  int bg_ = 0;
+  std::uint8_t attr_ = 0x07;
+  bool cursorVisible_ = false;
+  CursorShape cursorShape_ = CursorShape::Underline;
+  std::deque<Key> pending_;  // keys taken from the host but not yet polled
+};
+
+std::string KeyText(const Key& key);
+
+}  // namespace dv

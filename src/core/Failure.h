@@ -1,0 +1,53 @@
+// The ways the program stops short of its normal end. Each is thrown from where
+// it happens and caught in one place (RunProgram), which closes the file and
+// restores the screen before the exit code is returned.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace dv {
+
+namespace msg {
+inline constexpr std::string_view kFileNotFound = "File not found";
+inline constexpr std::string_view kPathFileAccess = "Path/File access error";
+inline constexpr std::string_view kPermissionDenied = "Permission denied";
+inline constexpr std::string_view kTooManyFiles = "Too many files";
+inline constexpr std::string_view kPathNotFound = "Path not found";
+inline constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
+inline constexpr std::string_view kDiskFull = "Disk full";
+inline constexpr std::string_view kBadRecordNumber = "Bad record number";
+}  // namespace msg
+
+// Segment:offset shown by the report; derived from the failing site so that
+// each site names its own address.
+struct CodeAddress {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+
+  static constexpr CodeAddress Of(const std::source_location& where) {
+    std::uint16_t hash = 0x811C;
+    std::string_view file = where.file_name();
+    if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    for (char c : file) hash = static_cast<std::uint16_t>((hash ^ static_cast<unsigned char>(c)) * 0x0193);
+    return {hash, static_cast<std::uint16_t>(where.line())};
+  }
+};
+
+// FatalErrorReport: message, exit code 255.
+struct FatalError {
+  std::string_view message;
+  CodeAddress address;
+
+  explicit FatalError(std::string_view text, std::source_location where = std::source_location::current())
+      : message(text), address(CodeAddress::Of(where)) {}
+};
+
+// Ctrl+C in the line editor: "*Break*" after the typed text, exit code 0.
+struct BreakStop {};
+
+// The end DrawBox takes after its own report.
+struct BoxErrorEnd {};
+
+}  // namespace dv

@@ -1,0 +1,65 @@
+#include "core/GameFile.h"
+
+#include <cstring>
+
+#include "core/Failure.h"
+
+namespace dv {
+
+std::string_view FileErrorMessage(FileError error) {
+  switch (error) {
+    case FileError::NotFound: return msg::kFileNotFound;
+    case FileError::PathNotFound: return msg::kPathNotFound;
+    case FileError::Sharing: return msg::kPermissionDenied;
+    case FileError::TooManyFiles: return msg::kTooManyFiles;
+    case FileError::DiskFull: return msg::kDiskFull;
+    case FileError::AccessDenied:
+    case FileError::None: break;
+  }
+  return msg::kPathFileAccess;
+}
+
+void FailFile(FileError error, std::source_location where) { throw FatalError(FileErrorMessage(error), where); }
+
+void GameFile::Open(const std::string& directory) {
+  std::string name = directory + "/" + kGameFileName;
+  PosixFile probe;
+  FileError error = probe.Open(name, Access::ReadOnly);
+  if (error == FileError::NotFound) {
+    // Names were not case-sensitive where this file comes from.
+    std::string other = FindNameIgnoringCase(directory, kGameFileName);
+    if (!other.empty()) {
+      name = directory + "/" + other;
+      error = probe.Open(name, Access::ReadOnly);
+    }
+  }
+  if (error != FileError::None) FailFile(error);
+  probe.Close();
+
+  error = file_.Open(name, Access::ReadWrite);
+  if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);
+  if (error == FileError::AccessDenied) error = file_.Open(name, Access::ReadOnly);
+  if (error != FileError::None) FailFile(error);
+  name_ = name;
+}
+
+void GameFile::ReadAt(long position, std::size_t count, void* field) {
+  if (position < 1) throw FatalError(msg::kBadRecordNumber);
+  std::size_t got = 0;
+  FileError error = file_.ReadAt(static_cast<std::uint64_t>(position - 1), field, count, &got);
+  if (error != FileError::None) FailFile(error);
+  std::memset(static_cast<unsigned char*>(field) + got, 0, count - got);
+}
+
+void GameFile::WriteAt(long position, std::size_t count, const void* field) {
+  if (position < 1) throw FatalError(msg::kBadRecordNumber);
+  FileError error = file_.WriteAt(static_cast<std::uint64_t>(position - 1), field, count);
+  if (error != FileError::None) FailFile(error);
+}
+
+void GameFile::Flush() {
+  FileError error = file_.Flush();
+  if (error != FileError::None) FailFile(error);
+}
+
+}  // namespace dv

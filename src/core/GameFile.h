@@ -1,0 +1,40 @@
+// GameFile: the one open handle on DOOM.EXE, from start-up to the end of the run.
+#pragma once
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+
+#include "platform/PosixFile.h"
+
+namespace dv {
+
+inline constexpr const char* kGameFileName = "DOOM.EXE";
+
+// The fatal message for a file refusal.
+std::string_view FileErrorMessage(FileError error);
+
+// Throws the fatal report for a failed file operation.
+[[noreturn]] void FailFile(FileError error, std::source_location where = std::source_location::current());
+
+class GameFile {
+ public:
+  // Start-up: makes sure the file exists (opened for reading and closed
+  // again), then opens it for read and write, falling back to write-only
+  // and then read-only access when the system refuses.
+  void Open(const std::string& directory = ".");
+  bool IsOpen() const { return file_.IsOpen(); }
+  void Close() { file_.Close(); }
+  const std::string& Name() const { return name_; }
+
+  // Position counts bytes from 1. A short read fills the rest with zeros.
+  void ReadAt(long position, std::size_t count, void* field);
+  void WriteAt(long position, std::size_t count, const void* field);
+  void Flush();
+
+ private:
+  PosixFile file_;
+  std::string name_;
+};
+
+}  // namespace dv

@@ -1,0 +1,117 @@
+#include "core/Program.h"
+
+#include <cstdio>
+
+#include "core/Failure.h"
+#include "core/Session.h"
+#include "editor/Commands.h"
+#include "editor/ValuePanel.h"
+
+namespace dv {
+
+namespace {
+
+constexpr int kPromptPauseMs = 200;
+
+void StartUp(Session& s, const std::string& directory) {
+  s.GameFile.Open(directory);
+  s.console.SetScreenSize(kColumns, kRows);
+  s.console.ClearScreen();
+  LoadValues(s.GameFile, s.GameValues);
+}
+
+void MainLoop(Session& s) {
+  for (;;) {
+    ShowValues(s);
+    RunMenuCommand(s);
+    if (s.QuitRequested == 1) break;
+  }
+}
+
+// Report text goes where standard output goes; while the 80 by 50 screen is
+// shown on that same terminal, it is written at the console cursor instead.
+void WriteOut(Session& s, std::string_view text) {
+  if (!(s.host.ScreenOpen() && s.host.StdoutIsConsole())) {
+    s.host.WriteStdout(text);
+    return;
+  }
+  while (!text.empty()) {
+    auto brk = text.find("\r\n");
+    s.console.PrintText(text.substr(0, brk));
+    if (brk == std::string_view::npos) break;
+    s.console.LineEnd();
+    text.remove_prefix(brk + 2);
+  }
+}
+
+// The one place every end passes: file closed, screen and break key restored.
+int End(Session& s, int code) {
+  s.GameFile.Close();
+  s.console.HideCursor();
+  s.console.RestoreScreen();
+  s.host.RestoreBreak();
+  return code;
+}
+
+// Steps shared by the fatal report and the break stop: close, then the key
+// prompt when a person is there to read it.
+void CloseAndPrompt(Session& s) {
+  s.GameFile.Close();
+  if (!(s.host.StdinIsConsole() && s.host.StdoutIsConsole())) return;
+  WriteOut(s, "\r\nHit any key to return to system");
+  try {
+    s.host.Pause(kPromptPauseMs);
+    s.console.DiscardTypeahead();
+    while (s.console.PollKey().empty()) s.console.WaitForKey();
+    s.console.DiscardTypeahead();
+  } catch (const HostInterrupted&) {
+    // Nobody left to answer; end anyway.
+  }
+  WriteOut(s, "\r\n");
+}
+
+char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
+
+std::string Hex4(std::uint16_t v) {
+  return {HexDigit(v >> 12), HexDigit(v >> 8), HexDigit(v >> 4), HexDigit(v)};
+}
+
+}  // namespace
+
+std::string FatalReportText(const FatalError& error) {
+  std::string text = "\r\n";
+  text += error.message;
+  text += " in line 0 of module ";
+  text += kModuleName;
+  text += " at address " + Hex4(error.address.segment) + ":" + Hex4(error.address.offset) + "\r\n";
+  return text;
+}
+
+int RunProgram(Host& host, const std::string& directory) {
+  Session s(host);
+  try {
+    host.DisableBreak();
+    StartUp(s, directory);
+    MainLoop(s);
+    return End(s, 0);
+  } catch (const FatalError& error) {
+    WriteOut(s, FatalReportText(error));
+    CloseAndPrompt(s);
+    return End(s, 255);
+  } catch (const BreakStop&) {
+    s.console.DiscardTypeahead();
+    WriteOut(s, "*Break*");
+    CloseAndPrompt(s);
+    return End(s, 0);
+  } catch (const BoxErrorEnd&) {
+    // A failure must not look like success to the caller.
+    return End(s, 255);
+  } catch (const HostInterrupted& stop) {
+    return End(s, 128 + stop.signal);
+  } catch (...) {
+    End(s, 255);
+    throw;
+  }
+}
+
+}  // namespace dv

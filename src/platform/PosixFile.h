@@ -1,0 +1,56 @@
+// File access on POSIX, with the system's refusals sorted into the few kinds
+// the program tells apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dv {
+
+enum class FileError {
+  None,
+  NotFound,      // no such file
+  PathNotFound,  // a path component is missing or not a directory
+  AccessDenied,  // refused, a read-only file written, not a regular file
+  Sharing,       // busy: a running program's image
+  TooManyFiles,  // no free descriptor
+  DiskFull,      // no room, or fewer bytes stored than asked
+};
+
+FileError ErrorFromErrno(int err);
+
+enum class Access { ReadWrite, WriteOnly, ReadOnly };
+
+class PosixFile {
+ public:
+  PosixFile() = default;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+  PosixFile(PosixFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  PosixFile& operator=(PosixFile&& other) noexcept;
+  ~PosixFile() { Close(); }
+
+  // Opens an existing regular file; never creates one and never blocks on a
+  // FIFO. Anything but a regular file is AccessDenied.
+  FileError Open(const std::string& name, Access access);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // Reads up to count bytes at offset; *got says how many came before the end.
+  FileError ReadAt(std::uint64_t offset, void* data, std::size_t count, std::size_t* got);
+  // Writes exactly count bytes at offset, or reports DiskFull for a short write.
+  FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  FileError Flush();
+
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The one name in the directory that equals `name` ignoring case, other than
+// `name` itself; empty when there is none or more than one.
+std::string FindNameIgnoringCase(const std::string& directory, const std::string& name);
+
+}  // namespace dv

@@ -1,0 +1,161 @@
+// The console's write rules, colours and argument checks on the in-memory host.
+#include <gtest/gtest.h>
+
+#include "console/ScreenRoutines.h"
+#include "console/TextConsole.h"
+#include "core/Failure.h"
+#include "platform/MemoryHost.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() {
+    console.SetScreenSize(80, 50);
+    console.ClearScreen();
+  }
+  std::string Row(int row) const { return dvtest::RowText(console.Cells(), row); }
+  static std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+  MemoryHost host;
+  TextConsole console{host};
+};
+
+TEST_F(ConsoleTest, LastCellOfScreenScrollsNothing) {
+  PrintAt(console, "T", 1, 1, 7, 0);
+  PrintAt(console, "Z", 80, 50, 7, 0);
+  EXPECT_EQ(console.CursorColumn(), 81);  // pending wrap
+  EXPECT_EQ(console.CellAt(80, 50).ch, 'Z');
+  EXPECT_EQ(console.CellAt(1, 1).ch, 'T');
+  console.MoveCursor(1, 1);  // ends the pending wrap without a scroll
+  EXPECT_EQ(console.CellAt(1, 1).ch, 'T');
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, FullRowOn49ScrollsOnlyAtLineEnd) {
+  PrintAt(console, "top", 1, 1, 7, 0);
+  PrintAt(console, "bottom line", 1, 50, 7, 0);
+  std::string full(80, 'x');
+  PrintAt(console, full, 1, 49, 7, 0);
+  EXPECT_EQ(Row(1).substr(0, 3), "top");
+  console.LineEnd();  // pending wrap: moves down once, which scrolls
+  EXPECT_EQ(Row(1).substr(0, 3), Blanks(3));
+  EXPECT_EQ(Row(48), full);
+  EXPECT_EQ(Row(49), Blanks(80));
+  EXPECT_EQ(Row(50).substr(0, 11), "bottom line");
+  EXPECT_EQ(console.CursorRow(), 49);
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, FitRuleMovesTextThatDoesNotFit) {
+  PrintAt(console, "0123456789", 75, 3, 7, 0);
+  EXPECT_EQ(Row(3), Blanks(80));
+  EXPECT_EQ(Row(4).substr(0, 10), "0123456789");
+  PrintAt(console, "0123456789", 71, 6, 7, 0);
+  EXPECT_EQ(Row(6).substr(70), "0123456789");
+  EXPECT_EQ(console.CursorColumn(), 81);
+  EXPECT_EQ(console.CursorRow(), 6);
+}
+
+TEST_F(ConsoleTest, LongTextFromColumnOneWrapsAndRow50ScrollsTextArea) {
+  PrintAt(console, std::string(100, 'a'), 1, 10, 7, 0);  // longer than a row: not moved
+  EXPECT_EQ(Row(10), std::string(80, 'a'));
+  EXPECT_EQ(Row(11).substr(0, 21), std::string(20, 'a') + " ");
+  PrintAt(console, "keep", 1, 1, 7, 0);
+  PrintAt(console, "AB", 80, 50, 7, 0);  // fit rule: no room, next row from row 50 scrolls
+  EXPECT_EQ(Row(1).substr(0, 4), Blanks(4));
+  EXPECT_EQ(Row(49).substr(0, 2), "AB");
+  EXPECT_EQ(Row(50), Blanks(80));
+}
+
+TEST_F(ConsoleTest, ClearScreenBlanksAllRowsInCurrentColours) {
+  PrintAt(console, "x", 5, 50, 7, 0);
+  console.SetColor(4, 1);
+  console.ClearScreen();
+  for (int r = 1; r <= 50; ++r)
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(console.CellAt(c, r), (Cell{' ', 0x14})) << c << "," << r;
+  EXPECT_EQ(console.CursorColumn(), 1);
+  EXPECT_EQ(console.CursorRow(), 1);
+}
+
+TEST_F(ConsoleTest, ColourAttributes) {
+  struct Case {
+    float fg, bg;
+    std::uint8_t attr;
+  } cases[] = {{7, 0, 0x07}, {15, 1, 0x1F}, {20, 9, 0x94}, {31, 15, 0xFF}, {16, 8, 0x80}, {4, 0, 0x04}};
+  for (const auto& c : cases) {
+    PrintAt(console, "#", 1, 1, c.fg, c.bg);
+    EXPECT_EQ(console.CellAt(1, 1).attr, c.attr) << c.fg << " on " << c.bg;
+  }
+}
+
+TEST_F(ConsoleTest, RealsRoundHalfToEven) {
+  struct Case {
+    float in;
+    int out;
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {1.4f, 1}, {1.6f, 2}, {-1.5f, -2}, {0.5f, 0}, {79.5f, 80}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+  console.MoveCursor(2.5f, 3.5f);
+  EXPECT_EQ(console.CursorColumn(), 2);
+  EXPECT_EQ(console.CursorRow(), 4);
+}
+
+TEST_F(ConsoleTest, BadArgumentsAreTheConsoleError) {
+  console.MoveCursor(1, 50);  // row 50 is fine
+  struct Case {
+    const char* what;
+    float a, b;
+    bool move;
+  } cases[] = {{"row 0", 1, 0, true},      {"row 51", 1, 51, true},   {"column 0", 0, 1, true},
+               {"column 81", 81, 1, true}, {"negative", -1, 5, true}, {"fg 32", 32, 0, false},
+               {"bg 16", 7, 16, false},    {"fg -1", -1, 0, false},   {"bg 256", 7, 256, false}};
+  for (const auto& c : cases) {
+    Cell before = console.CellAt(1, 50);
+    try {
+      if (c.move)
+        console.MoveCursor(c.a, c.b);
+      else
+        console.SetColor(c.a, c.b);
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.message, msg::kIllegalFunctionCall) << c.what;
+    }
+    EXPECT_EQ(console.CursorRow(), 50) << c.what;
+    EXPECT_EQ(console.Attribute(), 0x07) << c.what;
+    EXPECT_EQ(console.CellAt(1, 50), before);
+  }
+}
+
+TEST_F(ConsoleTest, PrintAtEmptyTextOnlyMovesAndColours) {
+  PrintAt(console, "", 10, 20, 4, 1);
+  EXPECT_EQ(console.CursorColumn(), 10);
+  EXPECT_EQ(console.CursorRow(), 20);
+  EXPECT_EQ(console.Attribute(), 0x14);
+  EXPECT_EQ(Row(20), Blanks(80));
+}
+
+TEST(ConsoleScreenSize, FailsWhenDisplayCannotShow80x50) {
+  MemoryHost host;
+  host.can80x50 = false;
+  TextConsole console(host);
+  EXPECT_THROW(console.SetScreenSize(80, 50), FatalError);
+  EXPECT_FALSE(host.ScreenOpen());
+  EXPECT_EQ(host.opens, 0);
+}
+
+TEST(ConsoleKeys, PollKeyTexts) {
+  MemoryHost host;
+  TextConsole console(host);
+  EXPECT_EQ(console.PollKey(), "");  // nothing typed: at once
+  host.PressAll({Key{0, 72}, Key{'H', 35}, Key{0, 0}});
+  console.WaitForKey();
+  EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));
+  EXPECT_EQ(console.PollKey(), "H");
+  EXPECT_EQ(console.PollKey(), std::string("\0\0", 2));
+  EXPECT_EQ(console.PollKey(), "");
+}
+
+}  // namespace
+}  // namespace dv

@@ -1,0 +1,101 @@
+#include "support/TestSupport.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/Cp437.h"
+
+namespace dvtest {
+
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "dvtest-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> SampleBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    TempDir dir;
+    std::string cmd = std::string(DV_SAMPLE_MAKER) + " " + dir.file("DOOM.EXE");
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("sample maker failed");
+    return ReadBytes(dir.file("DOOM.EXE"));
+  }();
+  return bytes;
+}
+
+std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < count; ++i) v |= static_cast<std::uint64_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
+  if (v & (std::uint64_t{1} << (8 * count - 1))) v |= ~std::uint64_t{0} << (8 * count);  // sign-extend
+  return static_cast<std::int64_t>(v);
+}
+
+std::string RowText(const dv::CellGrid& cells, int row, int firstColumn, int lastColumn) {
+  std::string text;
+  for (int c = firstColumn; c <= lastColumn; ++c) text += dv::Cp437ToUtf8(cells[dv::CellIndex(c, row)].ch);
+  return text;
+}
+
+std::string DumpScreen(const dv::CellGrid& cells, int firstRow, int lastRow, int firstColumn, int lastColumn) {
+  std::ostringstream out;
+  std::map<std::uint8_t, char> legend;
+  for (int r = firstRow; r <= lastRow; ++r) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d ", r);
+    out << label << RowText(cells, r, firstColumn, lastColumn) << "\n   ";
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+      std::uint8_t a = cells[dv::CellIndex(c, r)].attr;
+      if ((a & 0xF0) == 0) {
+        out << "0123456789ABCDEF"[a & 0x0F];
+      } else {
+        auto it = legend.find(a);
+        if (it == legend.end()) it = legend.emplace(a, static_cast<char>('a' + legend.size())).first;
+        out << it->second;
+      }
+    }
+    out << "\n";
+  }
+  for (auto [attr, letter] : legend) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%c=%02X\n", letter, attr);
+    out << line;
+  }
+  return out.str();
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& dump, const std::string& name) {
+  std::string path = std::string(DV_TEST_DATA) + "/" + name + ".txt";
+  if (const char* update = std::getenv("DV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << dump;
+    return ::testing::AssertionSuccess();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ::testing::AssertionFailure() << "no golden file " << path << "; the screen was:\n" << dump;
+  std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (want == dump) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "screen differs from " << name << ".txt\n--- want\n" << want << "--- got\n" << dump;
+}
+
+}  // namespace dvtest

@@ -1,0 +1,48 @@
+// Shared helpers for the tests: scratch directories, sample files, screen dumps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Host.h"
+
+namespace dvtest {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The stand-in DOOM.EXE the build makes (usual starting values).
+std::vector<std::uint8_t> SampleBytes();
+// Little-endian value of `count` bytes at a file offset.
+std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count);
+
+// A screen as text: per row, the glyphs (as UTF-8) and below them one
+// character per cell for its colours: the foreground's hex digit when the
+// background is black and nothing blinks, otherwise a letter from the legend
+// printed at the end ("a=1F").
+std::string DumpScreen(const dv::CellGrid& cells, int firstRow = 1, int lastRow = dv::kRows, int firstColumn = 1,
+                       int lastColumn = dv::kColumns);
+// Only the glyphs of one row, as UTF-8, trailing blanks kept.
+std::string RowText(const dv::CellGrid& cells, int row, int firstColumn = 1, int lastColumn = dv::kColumns);
+
+// Compares a dump with tests/data/<name>.txt; with DV_UPDATE_GOLDEN=1 in the
+// environment the file is written instead.
+::testing::AssertionResult MatchesGolden(const std::string& dump, const std::string& name);
+
+}  // namespace dvtest

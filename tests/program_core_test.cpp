@@ -1,0 +1,132 @@
+// Start-up, the fatal report and the ends of a run, in-process on the memory host.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "core/Failure.h"
+#include "core/Program.h"
+#include "platform/MemoryHost.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+const std::regex kReport("\r\n(.*) in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+std::string ReportMessage(const std::string& out) {
+  std::smatch m;
+  return std::regex_search(out, m, kReport) ? m[1].str() : "<no report in: " + out + ">";
+}
+
+TEST(ProgramCore, MissingFileReportsPromptsAndCreatesNothing) {
+  dvtest::TempDir dir;
+  MemoryHost host;
+  host.Type("q");
+  EXPECT_EQ(RunProgram(host, dir.path()), 255);
+  EXPECT_EQ(ReportMessage(host.stdoutText), "File not found");
+  // The report, then the prompt, then the line break after the key.
+  EXPECT_TRUE(std::regex_match(host.stdoutText, std::regex("\r\nFile not found in line 0 of module DVEDITOR at address "
+                                                           "[0-9A-F]{4}:[0-9A-F]{4}\r\n\r\nHit any key to return to "
+                                                           "system\r\n")))
+      << host.stdoutText;
+  EXPECT_EQ(host.waits, 1);
+  EXPECT_EQ(host.KeysLeft(), 0u);
+  EXPECT_EQ(host.opens, 0);  // the screen was never touched
+  EXPECT_FALSE(std::filesystem::exists(dir.file("DOOM.EXE")));
+  EXPECT_FALSE(host.breakDisabled);
+}
+
+TEST(ProgramCore, RedirectedOutputGetsTheReportWithoutWaiting) {
+  struct Case {
+    bool in, out;
+    bool prompts;
+  } cases[] = {{true, false, false}, {false, true, false}, {false, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    dvtest::TempDir dir;
+    MemoryHost host;
+    host.stdinConsole = c.in;
+    host.stdoutConsole = c.out;
+    host.Type("q");
+    EXPECT_EQ(RunProgram(host, dir.path()), 255);
+    EXPECT_EQ(ReportMessage(host.stdoutText), "File not found");
+    EXPECT_EQ(host.stdoutText.find("Hit any key") != std::string::npos, c.prompts) << c.in << c.out;
+    EXPECT_EQ(host.waits, c.prompts ? 1 : 0);
+  }
+}
+
+TEST(ProgramCore, No80x50ClosesTheFileAndLeavesTheDisplay) {
+  dvtest::TempDir dir;
+  auto sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  MemoryHost host;
+  host.can80x50 = false;
+  host.stdoutConsole = false;
+  EXPECT_EQ(RunProgram(host, dir.path()), 255);
+  EXPECT_EQ(ReportMessage(host.stdoutText), "Illegal function call");
+  EXPECT_EQ(host.opens, 0);
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+TEST(ProgramCore, EscAtOnceEndsCleanlyWithoutWriting) {
+  dvtest::TempDir dir;
+  auto sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  struct stat before {};
+  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &before), 0);
+  MemoryHost host;
+  host.Type("\x1b");
+  EXPECT_EQ(RunProgram(host, dir.path()), 0);
+  EXPECT_EQ(host.stdoutText, "");
+  EXPECT_EQ(host.opens, 1);
+  EXPECT_FALSE(host.ScreenOpen());
+  EXPECT_FALSE(host.breakDisabled);
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+  struct stat after {};
+  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST(ProgramCore, InputGoneEndsAsHangUpWithoutSaving) {
+  dvtest::TempDir dir;
+  auto sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  MemoryHost host;  // no keys at all
+  EXPECT_EQ(RunProgram(host, dir.path()), 129);
+  EXPECT_EQ(host.restores, 1);
+  EXPECT_FALSE(host.ScreenOpen());
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
+  {
+    dvtest::TempDir dir;
+    dvtest::WriteBytes(dir.file("doom.exe"), dvtest::SampleBytes());
+    MemoryHost host;
+    host.Type("\x1b");
+    EXPECT_EQ(RunProgram(host, dir.path()), 0);
+    EXPECT_EQ(host.opens, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("DOOM.EXE")));
+  }
+  {
+    dvtest::TempDir dir;  // two candidates: neither is guessed
+    dvtest::WriteBytes(dir.file("doom.exe"), dvtest::SampleBytes());
+    dvtest::WriteBytes(dir.file("Doom.Exe"), dvtest::SampleBytes());
+    MemoryHost host;
+    host.stdoutConsole = false;
+    EXPECT_EQ(RunProgram(host, dir.path()), 255);
+    EXPECT_EQ(ReportMessage(host.stdoutText), "File not found");
+  }
+}
+
+TEST(ProgramCore, EachFailingSiteNamesItsOwnAddress) {
+  FatalError a(msg::kDiskFull);
+  FatalError b(msg::kDiskFull);
+  EXPECT_NE(FatalReportText(a), FatalReportText(b));
+  EXPECT_EQ(FatalReportText(a).substr(0, 13), "\r\nDisk full i");
+}
+
+}  // namespace
+}  // namespace dv

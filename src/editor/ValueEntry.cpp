@@ -1,0 +1,85 @@
+#include "editor/ValueEntry.h"
+
+#include <optional>
+
+#include "console/DrawBox.h"
+#include "console/EditLine.h"
+#include "console/NumberText.h"
+#include "console/ScreenRoutines.h"
+#include "core/Session.h"
+#include "editor/TypedText.h"
+
+namespace dv {
+
+namespace {
+
+enum class Variant { Integer, Long };
+
+constexpr std::string_view kInvalidEntry = "INVALID ENTRY, PRESS A KEY...";
+constexpr std::string_view kRedoFromStart = "Redo from start";
+
+// A line with a comma outside quotes is answered below the typed line and
+// read again there, without redrawing the frame.
+std::string ReadTypedLine(TextConsole& console) {
+  std::optional<std::string> typed = ReadTypedText(EditLine(console));
+  while (!typed) {
+    console.LineEnd();
+    console.PrintText(kRedoFromStart, true);
+    typed = ReadTypedText(EditLine(console));
+  }
+  return *typed;
+}
+
+void EnterValue(Session& s, Variant variant, float minValue, float maxValue, float left, float top,
+                float frameFg, float frameBg, float inputFg, float inputBg, float frameStyle) {
+  TextConsole& console = s.console;
+  const float right = left + (variant == Variant::Integer ? 30.0f : 32.0f);
+  for (;;) {
+    DrawBox(console, left, top, right, top + 2, frameStyle, frameFg, frameBg);
+
+    SetPosColor(console, left + 2, top, frameFg, frameBg);
+    console.PrintText("ENTER VALUE (");
+    PrintNumber(console, minValue);
+    if (variant == Variant::Integer) {
+      console.PrintText("TO");
+      PrintNumber(console, maxValue);
+    } else {
+      console.PrintText("TO ");
+      PrintField(console, "#########", maxValue);
+    }
+    console.PrintText(")", true);
+
+    SetPosColor(console, left + 1, top + 1, inputFg, inputBg);
+    std::string typed = ReadTypedLine(console);
+    double candidate = CandidateValue(FilterChars(typed, AllowedChars));
+    if (auto value = AcceptedValue(candidate, minValue, maxValue)) {
+      s.EnteredValue = *value;
+      return;
+    }
+
+    DrawBox(console, left, top, right, top + 2, frameStyle, frameFg, frameBg);
+    PrintAt(console, kInvalidEntry, left + 1, top + 1, 4, 0);
+    while (console.PollKey().empty()) console.WaitForKey();
+  }
+}
+
+}  // namespace
+
+std::string FilterChars(std::string_view text, std::string_view allowed) {
+  std::string result;
+  for (char c : text)
+    if (allowed.find(c) != std::string_view::npos) result.push_back(c);
+  return result;
+}
+
+void EnterIntegerValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg,
+                       float frameBg, float inputFg, float inputBg, float frameStyle) {
+  EnterValue(s, Variant::Integer, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
+}
+
+void EnterLongValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg,
+                    float frameBg, float inputFg, float inputBg, float frameStyle) {
+  EnterValue(s, Variant::Long, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
+}
+
+}  // namespace dv

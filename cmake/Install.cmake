@@ -1,0 +1,75 @@
+# Install rules and the Debian package.
+#
+#   cmake --install build --prefix PREFIX    bin/doomvalues, bin/doomvalues-make-sample,
+#                                           share/man/man1/doomvalues.1, share/doc/doomvalues/
+#   cpack --config build/CPackConfig.cmake  doomvalues_<version>_<arch>.deb (man page gzipped)
+include(GNUInstallDirs)
+
+install(TARGETS doomvalues RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The stand-in generator gets a name that says which program it belongs to.
+install(PROGRAMS $<TARGET_FILE:make-sample-doom>
+        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME doomvalues-make-sample)
+install(FILES man/doomvalues.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+file(GLOB DV_USER_DOCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
+install(FILES README.md ${DV_USER_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/screen.png)
+  install(FILES docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# install(PROGRAMS) is not covered by install/strip; the package wants both
+# binaries stripped. Debian also wants its man pages compressed, which a
+# plain install leaves alone: CPack asks for it through DV_GZIP_MAN below.
+install(CODE "set(dv_bindir \"${CMAKE_INSTALL_BINDIR}\")
+set(dv_mandir \"${CMAKE_INSTALL_MANDIR}\")
+set(dv_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+  set(dv_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  if(CMAKE_INSTALL_DO_STRIP AND dv_strip)
+    execute_process(COMMAND "${dv_strip}" "${dv_root}/${dv_bindir}/doomvalues-make-sample")
+  endif()
+  if(DV_GZIP_MAN)
+    execute_process(COMMAND gzip -9nf "${dv_root}/${dv_mandir}/man1/doomvalues.1"
+                    RESULT_VARIABLE dv_gzip)
+    if(NOT dv_gzip EQUAL 0)
+      message(FATAL_ERROR "gzip of the man page failed: ${dv_gzip}")
+    endif()
+  endif()
+]])
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME doomvalues)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "doomvalues developers")
+set(CPACK_PACKAGE_CONTACT "doomvalues developers <doomvalues@users.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode editor for the start and ammunition values in DOOM.EXE")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A full-screen 80x50 text-mode editor for the eleven starting and ammunition\n"
+  "values stored at fixed byte positions inside the game executable DOOM.EXE in\n"
+  "the current directory, with three presets. It writes at fixed positions into\n"
+  "whatever file is named DOOM.EXE: keep a copy.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_CUSTOM_INSTALL_VARIABLES DV_GZIP_MAN=ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(DV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DV_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libncursesw6, libstdc++6, libtinfo6")
+endif()
+include(CPack)
+
+if(DV_TESTS)
+  add_test(NAME man_page_lint
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-man.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1)
+  add_test(NAME debian_package
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-deb.sh
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 180)
+endif()

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build tree into a scratch
+# directory, checks its metadata and contents, unpacks it into a scratch root
+# (nothing is installed into the system) and runs the unpacked programs.
+#   check-deb.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for tool in cpack dpkg-deb dpkg-query objdump ldd setsid; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
+done
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  echo "FAIL: cpack"
+  exit 1
+fi
+shopt -s nullglob
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || { ls -la "$scratch/out"; echo "FAIL: expected one .deb"; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# Metadata.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = doomvalues ] || fail "Package is '$(field Package)'"
+[ -n "$version" ] && [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', want '$version'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+for name in Maintainer Description Section; do
+  [ -n "$(field "$name")" ] || fail "no $name"
+done
+depends=$(field Depends)
+echo "Depends: $depends"
+depends_names=$(echo "$depends" | tr ',' '\n' | sed -E 's/^ *//; s/[ (:].*//' | tr '\n' ' ')
+depends_names=" $depends_names "
+
+# Contents: the two programs and the compressed man page, all under usr/.
+dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
+for path in ./usr/bin/doomvalues ./usr/bin/doomvalues-make-sample ./usr/share/man/man1/doomvalues.1.gz; do
+  grep -qx -- "$path" "$scratch/contents" || fail "missing $path"
+done
+grep -qx -- ./usr/share/man/man1/doomvalues.1 "$scratch/contents" && fail "uncompressed man page packaged"
+if grep -v -e '^\./$' -e '^\./usr/' "$scratch/contents"; then fail "files outside usr/"; fi
+dpkg-deb -c "$deb" | awk '$6 ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x" {print; bad=1} END {exit bad}' \
+  || fail "programs not mode 0755"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+gzip -dc "$root/usr/share/man/man1/doomvalues.1.gz" | cmp -s - "$source/man/doomvalues.1" \
+  || fail "packaged man page differs from man/doomvalues.1"
+
+# Every shared library the programs load must come from a package in Depends.
+for prog in doomvalues doomvalues-make-sample; do
+  while read -r lib path; do
+    [ -n "$path" ] || { fail "$prog: $lib not found"; continue; }
+    pkg=$(dpkg-query -S "$path" 2>/dev/null | head -1 | cut -d: -f1) \
+      || pkg=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -1 | cut -d: -f1) || pkg=""
+    [ -n "$pkg" ] || { fail "$prog: no package owns $path"; continue; }
+    case "$depends_names" in *" $pkg "*) ;; *) fail "$prog needs $lib from $pkg, not in Depends" ;; esac
+  done < <(ldd "$root/usr/bin/$prog" | awk '$2 == "=>" {print $1, ($3 ~ /^\//) ? $3 : ""}' | grep -v '^linux-vdso')
+done
+for pkg in libc6 libstdc++6; do
+  case "$depends_names" in *" $pkg "*) ;; *) fail "$pkg not in Depends" ;; esac
+done
+if objdump -p "$root/usr/bin/doomvalues" | grep -q 'NEEDED.*libncursesw'; then
+  for pkg in libncursesw6 libtinfo6; do
+    case "$depends_names" in *" $pkg "*) ;; *) fail "$pkg not in Depends" ;; esac
+  done
+fi
+
+# The unpacked sample maker writes the stand-in file with the usual values.
+work="$scratch/work"
+mkdir "$work"
+"$root/usr/bin/doomvalues-make-sample" "$work/DOOM.EXE" || fail "sample maker exit $?"
+size=$(stat -c %s "$work/DOOM.EXE" 2>/dev/null || echo 0)
+[ "$size" -eq 548380 ] || fail "sample size $size"
+read_le() { od -An -t d"$2" -j "$1" -N "$2" "$work/DOOM.EXE" | tr -d ' '; }
+expected="324776:2:0 324783:2:100 324820:4:50 548348:4:200 548352:4:50 548356:4:300
+          548360:4:50 548364:4:10 548368:4:4 548372:4:20 548376:4:1"
+for item in $expected; do
+  IFS=: read -r offset width value <<<"$item"
+  got=$(read_le "$offset" "$width")
+  [ "$got" = "$value" ] || fail "sample offset $offset holds $got, want $value"
+done
+mkdir "$work/here"
+(cd "$work/here" && "$root/usr/bin/doomvalues-make-sample") || fail "sample maker without argument"
+cmp -s "$work/DOOM.EXE" "$work/here/DOOM.EXE" || fail "sample maker without argument wrote another file"
+
+# The unpacked editor runs: in a directory without DOOM.EXE it stops before
+# touching any terminal, with the report on standard output and status 255.
+empty="$scratch/empty"
+mkdir "$empty"
+status=0
+(cd "$empty" && setsid -w "$root/usr/bin/doomvalues" </dev/null >"$scratch/report" 2>&1) || status=$?
+[ "$status" -eq 255 ] || fail "doomvalues without DOOM.EXE exited $status, want 255"
+grep -q '^File not found in line 0 of module .* at address [0-9A-F]\{4\}:[0-9A-F]\{4\}' "$scratch/report" \
+  || { cat "$scratch/report"; fail "no 'File not found' report"; }
+[ -e "$empty/DOOM.EXE" ] && fail "DOOM.EXE created"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "package checks passed"

@@ -1,0 +1,132 @@
+// The value entry dialog on its own: what is accepted, what is shown, and how
+// it asks again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Session.h"
+#include "editor/ValueEntry.h"
+#include "platform/MemoryHost.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+enum class Variant { Integer, Long };
+
+std::string Rule(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "─";
+  return text;
+}
+
+struct Dialog {
+  explicit Dialog(Variant v = Variant::Integer) : variant(v) {
+    s.console.SetScreenSize(80, 50);
+    s.console.ClearScreen();
+  }
+  // The arguments the main menu passes for its first item.
+  void Run(float top = 14) {
+    if (variant == Variant::Integer)
+      EnterIntegerValue(s, 0, 200, 18, top, 1, 0, 15, 0, 3);
+    else
+      EnterLongValue(s, 0, 1000000, 18, top, 1, 0, 15, 0, 3);
+  }
+  std::string Row(std::size_t frame, int row, int first = 1, int last = 80) const {
+    return dvtest::RowText(host.frames.at(frame).cells, row, first, last);
+  }
+
+  Variant variant;
+  MemoryHost host;
+  Session s{host};
+};
+
+TEST(ValueEntry, AcceptsOnlyValuesInTheRange) {
+  struct Case {
+    Variant variant;
+    std::string typed;
+    bool accepted;
+    std::int32_t value;  // when accepted
+  } cases[] = {
+      {Variant::Integer, "200", true, 200},
+      {Variant::Integer, "201", false, 0},
+      {Variant::Integer, "", true, 0},
+      {Variant::Integer, "abc", true, 0},
+      {Variant::Integer, "200.9", true, 200},
+      {Variant::Integer, "-0.5", false, 0},
+      {Variant::Integer, "-0", true, 0},
+      {Variant::Integer, "3000000000", false, 0},
+      {Variant::Integer, std::string(255, '9'), false, 0},
+      {Variant::Integer, "\"1,5\"", true, 15},
+      {Variant::Long, "1000000", true, 1000000},
+      {Variant::Long, "1000001", false, 0},
+      {Variant::Long, "1 000 000", true, 1000000},
+      {Variant::Long, "4294967296", false, 0},
+      {Variant::Long, "-2147483649", false, 0},
+  };
+  for (const auto& c : cases) {
+    Dialog d(c.variant);
+    d.host.Type(c.typed + "\r");
+    if (!c.accepted) {
+      d.host.Type("x");  // any key after the message
+      d.host.Type("9\r");
+    }
+    d.Run();
+    EXPECT_EQ(d.s.EnteredValue, c.accepted ? c.value : 9) << "[" << c.typed << "]";
+    EXPECT_EQ(d.host.KeysLeft(), 0u) << "[" << c.typed << "]";
+    bool invalidShown = d.host.frames.size() > 1 && d.Row(1, 15, 19, 47) == "INVALID ENTRY, PRESS A KEY...";
+    EXPECT_EQ(invalidShown, !c.accepted) << "[" << c.typed << "]";
+  }
+}
+
+TEST(ValueEntry, ParametersPlaceAndColourTheDialog) {
+  // Unusual range, place, colours and style, so that each parameter shows
+  // where it goes: frame 2 on 1, input 14 on 5, single-line frame.
+  MemoryHost host;
+  Session s{host};
+  s.console.SetScreenSize(80, 50);
+  s.console.ClearScreen();
+  host.Type("42\r");
+  host.Type("x");
+  host.Type("-5\r");
+  EnterIntegerValue(s, -5, 7, 10, 30, 2, 1, 14, 5, 1);
+  EXPECT_EQ(s.EnteredValue, -5);
+  ASSERT_EQ(host.frames.size(), 3u);
+
+  const auto& fresh = host.frames[0].cells;
+  EXPECT_EQ(dvtest::RowText(fresh, 30, 10, 40), "┌─ENTER VALUE (-5 TO 7 )" + Rule(6) + "┐");
+  EXPECT_EQ(dvtest::RowText(fresh, 31, 10, 40), "│" + std::string(29, ' ') + "│");
+  EXPECT_EQ(dvtest::RowText(fresh, 32, 10, 40), "└" + Rule(29) + "┘");
+  for (int c = 10; c <= 40; ++c) EXPECT_EQ(fresh[CellIndex(c, 30)].attr, 0x12) << "title row, column " << c;
+  EXPECT_EQ(host.frames[0].cursor, (CursorView{11, 31, true, CursorShape::Underline}));
+
+  const auto& invalid = host.frames[1].cells;
+  EXPECT_EQ(dvtest::RowText(invalid, 30, 10, 40), "┌" + Rule(29) + "┐");
+  EXPECT_EQ(dvtest::RowText(invalid, 31, 11, 39), "INVALID ENTRY, PRESS A KEY...");
+  for (int c = 11; c <= 39; ++c) EXPECT_EQ(invalid[CellIndex(c, 31)].attr, 0x04) << "message, column " << c;
+
+  EXPECT_EQ(s.console.CellAt(11, 31), (Cell{'-', 0x5E}));
+  EXPECT_EQ(s.console.CellAt(12, 31), (Cell{'5', 0x5E}));
+}
+
+TEST(ValueEntry, RedoFromStartBelowTheLineAndAgain) {
+  Dialog d(Variant::Long);
+  d.host.Type("1,5\r");
+  d.host.Type("2,5\r");
+  d.host.Type("\"1,000\"\r");
+  d.Run();
+  EXPECT_EQ(d.s.EnteredValue, 1000);
+  ASSERT_EQ(d.host.frames.size(), 3u);
+  // Each line with a comma: "Redo from start" two rows below it, the next
+  // line one row further, at column 1.
+  EXPECT_EQ(d.Row(1, 17, 1, 16), "Redo from start ");
+  EXPECT_EQ(d.host.frames[1].cursor, (CursorView{1, 18, true, CursorShape::Underline}));
+  EXPECT_EQ(d.Row(2, 18, 1, 4), "2,5 ");
+  EXPECT_EQ(d.Row(2, 20, 1, 16), "Redo from start ");
+  EXPECT_EQ(d.host.frames[2].cursor, (CursorView{1, 21, true, CursorShape::Underline}));
+  // The frame and its title are not drawn again for this.
+  EXPECT_EQ(d.Row(2, 14, 20, 48), "ENTER VALUE ( 0 TO   1000000)");
+}
+
+}  // namespace
+}  // namespace dv

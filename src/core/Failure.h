@@ -4,10 +4,30 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace dv {
+
+// Where a failure was raised. Some compilers (clang 14 on libstdc++ 12) lack
+// std::source_location; the builtins give the same call site there.
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+struct SourceLocation {
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return SourceLocation{file, line};
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+  const char* file_;
+  unsigned line_;
+};
+#endif
 
 namespace msg {
 inline constexpr std::string_view kFileNotFound = "File not found";
@@ -26,7 +46,7 @@ struct CodeAddress {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  static constexpr CodeAddress Of(const std::source_location& where) {
+  static constexpr CodeAddress Of(const SourceLocation& where) {
     std::uint16_t hash = 0x811C;
     std::string_view file = where.file_name();
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
@@ -40,7 +60,7 @@ struct FatalError {
   std::string_view message;
   CodeAddress address;
 
-  explicit FatalError(std::string_view text, std::source_location where = std::source_location::current())
+  explicit FatalError(std::string_view text, SourceLocation where = SourceLocation::current())
       : message(text), address(CodeAddress::Of(where)) {}
 };
 

@@ -19,7 +19,7 @@ std::string_view FileErrorMessage(FileError error) {
   return msg::kPathFileAccess;
 }
 
-void FailFile(FileError error, std::source_location where) { throw FatalError(FileErrorMessage(error), where); }
+void FailFile(FileError error, SourceLocation where) { throw FatalError(FileErrorMessage(error), where); }
 
 void GameFile::Open(const std::string& directory) {
   std::string name = directory + "/" + kGameFileName;

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 
+#include "core/Failure.h"
 #include "platform/PosixFile.h"
 
 namespace dv {
@@ -15,7 +15,7 @@ inline constexpr const char* kGameFileName = "DOOM.EXE";
 std::string_view FileErrorMessage(FileError error);
 
 // Throws the fatal report for a failed file operation.
-[[noreturn]] void FailFile(FileError error, std::source_location where = std::source_location::current());
+[[noreturn]] void FailFile(FileError error, SourceLocation where = SourceLocation::current());
 
 class GameFile {
  public:

@@ -24,6 +24,13 @@ std::optional<std::string> ReadTypedText(std::string_view line) {
   return std::string(line.substr(0, end + 1));
 }
 
+std::string FilterChars(std::string_view text, std::string_view allowed) {
+  std::string result;
+  for (char c : text)
+    if (allowed.find(c) != std::string_view::npos) result.push_back(c);
+  return result;
+}
+
 double ConvertNumber(std::string_view filtered) {
   std::string_view rest = filtered;
   bool negative = !rest.empty() && rest.front() == '-';

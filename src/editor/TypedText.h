@@ -1,5 +1,6 @@
 // What the value entry dialog makes of a typed line: the one text item it
-// holds, and the whole number that item stands for. Pure functions.
+// holds, the characters kept of it, and the whole number they stand for.
+// Pure functions.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,12 @@ namespace dv {
 // blanks cut. Empty when the line breaks those rules (a comma outside
 // quotes, or text after the closing quote): "Redo from start".
 std::optional<std::string> ReadTypedText(std::string_view line);
+
+// The characters of a typed line that the number is read from.
+inline constexpr std::string_view AllowedChars = "0123456789.-";
+
+// The characters of `text` that occur in `allowed`, in their order.
+std::string FilterChars(std::string_view text, std::string_view allowed);
 
 // The number at the start of a text of digits, points and minus signs:
 // an optional minus, then digits with at most one point, up to the first

@@ -65,13 +65,6 @@ void EnterValue(Session& s, Variant variant, float minValue, float maxValue, flo
 
 }  // namespace
 
-std::string FilterChars(std::string_view text, std::string_view allowed) {
-  std::string result;
-  for (char c : text)
-    if (allowed.find(c) != std::string_view::npos) result.push_back(c);
-  return result;
-}
-
 void EnterIntegerValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg,
                        float frameBg, float inputFg, float inputBg, float frameStyle) {
   EnterValue(s, Variant::Integer, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);

@@ -3,18 +3,11 @@
 // which it leaves in EnteredValue. It cannot be cancelled.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "editor/TypedText.h"  // FilterChars, AllowedChars
 
 namespace dv {
 
 struct Session;
-
-// The characters of a typed line that the number is read from.
-inline constexpr std::string_view AllowedChars = "0123456789.-";
-
-// The characters of `text` that occur in `allowed`, in their order.
-std::string FilterChars(std::string_view text, std::string_view allowed);
 
 // Frame right column left + 30; the title shows the maximum in the
 // signed-number format: "ENTER VALUE ( 0 TO 200 )".

@@ -20,6 +20,7 @@ constexpr std::array<FrameGlyphs, 3> kStyles{{{179, 179, 196, 196, 218, 191, 192
                                                {186, 186, 205, 205, 201, 187, 200, 188},   // 2 double
                                                {221, 222, 220, 223, 220, 220, 223, 223}}};  // 3 half block
 
+// A run of one character; a count below 0 is the console error.
 std::string Repeat(std::uint8_t ch, float count) {
   int n = RoundHalfEven(count);
   if (n < 0) throw FatalError(msg::kIllegalFunctionCall);
@@ -43,10 +44,13 @@ void DrawBox(TextConsole& console, float left, float top, float right, float bot
 
   PrintAt(console, Repeat(g->top, right - left), left, top, foreground, background);
   PrintAt(console, Repeat(g->bottom, right - left), left, bottom, foreground, background);
-  std::string side = One(g->left) + Repeat(' ', right - left - 1.0f) + One(g->right);
-  const int first = RoundHalfEven(top) + 1;
-  const int last = RoundHalfEven(bottom) - 1;
-  for (int r = first; r <= last; ++r) PrintAt(console, side, left, static_cast<float>(r), foreground, background);
+  // Rows are reals like every other argument, rounded where they are used.
+  // Each side text is made just before it is placed, so a bad count fails at
+  // the first side row, after the edges.
+  for (float r = top + 1.0f; r <= bottom - 1.0f; r += 1.0f) {
+    std::string side = One(g->left) + Repeat(' ', right - left - 1.0f) + One(g->right);
+    PrintAt(console, side, left, r, foreground, background);
+  }
   PrintAt(console, One(g->topLeft), left, top, foreground, background);
   PrintAt(console, One(g->bottomLeft), left, bottom, foreground, background);
   PrintAt(console, One(g->topRight), right, top, foreground, background);

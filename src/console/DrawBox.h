@@ -7,7 +7,9 @@ namespace dv {
 
 // Style 1 single line, 2 double line, 3 half block. A bad style or an empty
 // extent writes "DRAWBOX ERROR:" and the seven arguments at the cursor, then
-// ends the program (BoxErrorEnd); nothing of the box is drawn.
+// ends the program (BoxErrorEnd); nothing of the box is drawn. An edge off
+// the screen is the console error when that piece is placed; the pieces
+// placed before it stay.
 void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style,
              float foreground, float background);
 

@@ -19,6 +19,7 @@ import json
 import os
 import platform
 import select
+import signal
 import shutil
 import statistics
 import struct
@@ -279,10 +280,23 @@ class PtyProcess:
                 return int(line.split()[1])
         return None
 
+    def rss_by_mapping(self):
+        """Resident KiB per mapped file (anonymous memory as [anon]), largest first."""
+        sizes, name = {}, None
+        for line in self._proc("smaps").splitlines():
+            parts = line.split()
+            if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
+                name = parts[5] if len(parts) > 5 else "[anon]"
+            elif parts[0] == "Rss:":
+                sizes[name] = sizes.get(name, 0) + int(parts[1])
+        ranked = sorted(sizes.items(), key=lambda kv: -kv[1])
+        return "".join(f"{kb:6d} KiB  {os.path.basename(n) if n.startswith('/') else n}\n"
+                       for n, kb in ranked if kb)
+
     def close(self):
         if not self.exited:
             try:
-                os.kill(self.pid, 9)
+                os.kill(self.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
             os.waitpid(self.pid, 0)
@@ -356,6 +370,7 @@ def run_menu(argv, sample, idle_s, keep):
             m["move_ms"] = statistics.median(lat)
             m["vm_hwm_kb"] = p.status_kb("VmHWM")
             m["vm_rss_kb"] = p.status_kb("VmRSS")
+            keep.setdefault("rss", p.rss_by_mapping().encode())
             t = p.key(ESC)
             end = p.wait_exit()
             m["esc_exit_ms"] = ms(t, end)
@@ -372,10 +387,7 @@ def run_start(argv, sample):
         p = PtyProcess(argv, s.dir, s.env())
         try:
             last = p.wait_ready()
-            m = {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last)}
-            p.key(ESC)
-            p.wait_exit()
-            return m
+            return {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last)}
         finally:
             p.close()
 
@@ -505,7 +517,7 @@ def main():
     ap.add_argument("--dialog", default=shutil.which("dialog"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--idle", type=float, default=3.0, help="seconds of waiting measured")
-    ap.add_argument("--starts", type=int, default=3,
+    ap.add_argument("--starts", type=int, default=9,
                     help="extra start-ups per run, for the time to the first frame")
     ap.add_argument("--out", help="directory for results.json and the captured bytes")
     ap.add_argument("--dialog-only", action="store_true")
@@ -625,6 +637,10 @@ def main():
                        "save_check": save_check}, f, indent=1)
         for who, name in ((ours, "doomvalues"), (theirs, "dialog")):
             for what, data in who["keep"].items():
+                if what == "rss":
+                    with open(os.path.join(out, f"{name}-rss.txt"), "wb") as f:
+                        f.write(data)
+                    continue
                 with open(os.path.join(out, f"{name}-{what}.bin"), "wb") as f:
                     f.write(data)
                 with open(os.path.join(out, f"{name}-{what}.hex"), "w") as f:

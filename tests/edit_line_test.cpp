@@ -262,6 +262,15 @@ TEST_F(EditLineTest, LineEndingInColumn80LeavesCursorOneRowDown) {
   EXPECT_EQ(Row(6), std::string(80, ' '));
 }
 
+TEST_F(EditLineTest, LineCutBackToColumn80LeavesCursorOneRowDown) {
+  std::string line = Run({T("0123456789AB"), T("\b\b"), T("\r")}, 71, 5);
+  EXPECT_EQ(line, "0123456789");
+  EXPECT_EQ(host.frames.back().cursor, (CursorView{1, 6, true, CursorShape::Underline}));  // in the blanked cell
+  EXPECT_EQ(Row(6, 1, 3), "   ");
+  EXPECT_EQ(console.CursorColumn(), 1);
+  EXPECT_EQ(console.CursorRow(), 6);
+}
+
 TEST_F(EditLineTest, EnterInTheMiddleReturnsTheWholeLine) {
   std::string line = Run({T("abcdef"), X(kHome), X(kRight), X(kIns), T("\r")}, 1, 3);
   EXPECT_EQ(line, "abcdef");

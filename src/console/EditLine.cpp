@@ -138,11 +138,11 @@ class LineEditor {
         case Action::Text: EnterText(TakeGroup(key)); break;
         case Action::Enter:
           pos_ = line_.size();
-          PlaceCursor(pos_);
+          PlaceAfter(line_.size());
           console_.LineEnd();
           return line_;
         case Action::Break:
-          PlaceCursor(line_.size());
+          PlaceAfter(line_.size());
           throw BreakStop{};
         case Action::Backspace:
           if (pos_ > 0) --pos_;
@@ -269,15 +269,25 @@ class LineEditor {
       return;
     }
     if (cells_.empty()) return;  // nothing echoed yet: the cursor is still where the line starts
-    const Place last = cells_.back();
+    PlaceAfter(p);
+  }
+
+  // Where writing the first n characters left the cursor: right of the last
+  // one, or in pending wrap when that is in column 80, so that a line end
+  // goes to the row below it.
+  void PlaceAfter(std::size_t n) {
+    if (n == 0) {
+      PlaceCursor(0);
+      return;
+    }
+    const Place last = cells_[n - 1];
     if (last.column < kColumns) {
       console_.MoveCursor(static_cast<float>(last.column + 1), static_cast<float>(last.row));
       return;
     }
-    // After column 80 the cursor is in pending wrap, which only a write
-    // reaches: write the line's last character again.
+    // Only a write reaches pending wrap: write that character again.
     console_.MoveCursor(static_cast<float>(last.column), static_cast<float>(last.row));
-    console_.PrintRaw(std::string_view(line_).substr(p - 1, 1));
+    console_.PrintRaw(std::string_view(line_).substr(n - 1, 1));
   }
 
   TextConsole& console_;

@@ -1,5 +1,7 @@
 #include "core/GameFile.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "core/Failure.h"
@@ -35,6 +37,13 @@ void GameFile::Open(const std::string& directory) {
   }
   if (error != FileError::None) FailFile(error);
   probe.Close();
+
+  // Past a file-size limit a write must fail and be reported ("Disk full"),
+  // not kill the program halfway through a save.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   error = file_.Open(name, Access::ReadWrite);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);

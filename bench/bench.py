@@ -18,6 +18,7 @@ import fcntl
 import json
 import os
 import platform
+import re
 import select
 import signal
 import shutil
@@ -392,7 +393,7 @@ def run_start(argv, sample):
             p.close()
 
 
-def run_edit(argv, sample):
+def run_edit(argv, sample, idle_s):
     """Enter on item 1, 75, Enter; then the Esc cases beyond the main menu."""
     with Scratch(sample) as s:
         p = PtyProcess(argv, s.dir, s.env())
@@ -402,6 +403,9 @@ def run_edit(argv, sample):
             mark = p.total
             p.key(ENTER); p.wait_ready()
             m["edit_open_bytes"] = p.total - mark
+            idle = measure_idle(p, idle_s)
+            m.update({"line_" + k: v for k, v in idle.items()})
+            mark = p.total
             mark2 = p.total
             p.key(b"7"); p.wait_ready()
             p.key(b"5"); p.wait_ready()
@@ -409,7 +413,7 @@ def run_edit(argv, sample):
             mark2 = p.total
             p.key(ENTER); p.wait_ready()
             m["edit_close_bytes"] = p.total - mark2
-            m["edit_bytes"] = p.total - mark
+            m["edit_bytes"] = p.total - mark + m["edit_open_bytes"]
             # Esc in the line editor erases the line.
             p.key(ENTER); p.wait_ready()
             p.key(b"7"); p.wait_ready()
@@ -494,6 +498,45 @@ def hexdump(data, width=16):
     return "\n".join(out) + "\n"
 
 
+_TOKEN = re.compile(rb"\x1b(?:\[[0-9;?>]*[ -/]*[@-~]|\][^\x07]*\x07|[()][0-9A-Za-z]|[=>78])")
+
+
+def _kind(seq):
+    if seq.startswith(b"\x1b[") and seq.endswith(b"m"):
+        return "colour/attribute (SGR)"
+    if seq.startswith(b"\x1b[") and seq[-1:] in b"HfGdABCD":
+        return "cursor movement"
+    if seq.startswith(b"\x1b[") and seq[-1:] in b"XKJ":
+        return "erase"
+    if seq.startswith(b"\x1b("):
+        return "charset"
+    return "other control"
+
+
+def breakdown(data):
+    """Bytes by kind, then the stream one sequence or text run per line."""
+    totals, lines, i = {}, [], 0
+    while i < len(data):
+        m = _TOKEN.match(data, i)
+        if m:
+            seq, kind = m.group(0), _kind(m.group(0))
+            i = m.end()
+        elif data[i] < 0x20:
+            seq, kind = data[i:i + 1], "cursor movement" if data[i] in b"\r\n\b" else "other control"
+            i += 1
+        else:
+            j = i
+            while j < len(data) and data[j] >= 0x20 and data[j] != 0x7F:
+                j += 1
+            j = max(j, i + 1)
+            seq, kind = data[i:j], "text"
+            i = j
+        totals[kind] = totals.get(kind, 0) + len(seq)
+        lines.append(f"{len(seq):4d}  {kind:24s} {seq!r}")
+    head = [f"{len(data)} bytes"] + [f"{n:6d}  {k}" for k, n in sorted(totals.items(), key=lambda kv: -kv[1])]
+    return "\n".join(head) + "\n\n" + "\n".join(lines) + "\n"
+
+
 def fmt(v):
     if v is None:
         return "n/a"
@@ -539,7 +582,7 @@ def main():
                 (theirs, "edit", lambda: run_dialog_input(args.dialog))]
         if not args.dialog_only:
             jobs[0:0] = [(ours, "menu", lambda: run_menu([binary], sample, args.idle, ours["keep"])),
-                         (ours, "edit", lambda: run_edit([binary], sample))]
+                         (ours, "edit", lambda: run_edit([binary], sample, args.idle))]
         for _ in range(args.starts):
             if not args.dialog_only:
                 jobs.append((ours, "start", lambda: run_start([binary], sample)))
@@ -595,6 +638,10 @@ def main():
                       ("idle_output_bytes", f"output while waiting {args.idle:g} s, bytes")):
         a, b = both("menu", key)
         row(name, a, b, "0", yes(a, lambda v: v == 0))
+    for key, name in (("line_idle_cpu_ms", f"CPU while waiting {args.idle:g} s in the entry line, ms"),
+                      ("line_idle_wakeups", f"wake-ups while waiting {args.idle:g} s in the entry line")):
+        a = med(ours, "edit", key)
+        row(name, a, None, "0", yes(a, lambda v: v == 0))
     a, b = both("menu", "vm_hwm_kb")
     row("peak resident memory (VmHWM), KiB", a, b, "<= dialog", yes(a, lambda v: b is not None and v <= b))
     a = med(ours, "edit", "edit_bytes")
@@ -645,6 +692,8 @@ def main():
                     f.write(data)
                 with open(os.path.join(out, f"{name}-{what}.hex"), "w") as f:
                     f.write(hexdump(data))
+                with open(os.path.join(out, f"{name}-{what}.txt"), "w") as f:
+                    f.write(breakdown(data))
         with open(os.path.join(out, "table.md"), "w") as f:
             f.write(line(head) + "\n" + rule + "\n")
             f.writelines(line(r) + "\n" for r in rows)

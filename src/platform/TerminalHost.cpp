@@ -1,33 +1,538 @@
 #include "platform/TerminalHost.h"
 
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <thread>
+
+#include "platform/TerminalSignals.h"
 
 namespace dv {
 
-// Placeholder until the ncurses host lands: no screen, no keys.
-TerminalHost::TerminalHost() = default;
-TerminalHost::~TerminalHost() = default;
-bool TerminalHost::OpenScreen() { return false; }
-void TerminalHost::Present(const CellGrid&, const CursorView&) {}
-void TerminalHost::RestoreScreen() { open_ = false; }
-void TerminalHost::Bell() {}
-std::optional<Key> TerminalHost::TakeKey() { return std::nullopt; }
-void TerminalHost::WaitForKey() { throw HostInterrupted{1}; }
-void TerminalHost::DiscardTypeahead() {}
-void TerminalHost::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-bool TerminalHost::StdinIsConsole() const { return isatty(0) == 1; }
-bool TerminalHost::StdoutIsConsole() const { return isatty(1) == 1; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long an xterm may take to answer a resize request.
+constexpr int kResizeWaitMs = 300;
+
+// tputs_sp hands every byte to a callback; this one collects them.
+std::string* gCapture = nullptr;
+int Collect(SCREEN*, int c) {
+  if (gCapture) gCapture->push_back(static_cast<char>(c));
+  return c;
+}
+
+bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
+
+std::string CapString(SCREEN* sp, const char* cap) {
+  std::string out;
+  if (!Usable(cap)) return out;
+  gCapture = &out;
+  tputs_sp(sp, cap, 1, Collect);
+  gCapture = nullptr;
+  return out;
+}
+
+const char* Cap(const char* name) { return tigetstr(const_cast<char*>(name)); }
+
+bool HasRgb() {
+  if (tigetflag(const_cast<char*>("RGB")) > 0) return true;
+  if (tigetnum(const_cast<char*>("RGB")) > 0) return true;
+  return Usable(Cap("RGB"));
+}
+
+bool WindowSize(int fd, unsigned short& rows, unsigned short& cols) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+std::string ResizeRequest(int rows, int cols) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+}
+
+int EscDelayFromEnvironment() {
+  const char* v = std::getenv("ESCDELAY");
+  if (v == nullptr || *v == '\0') return 25;
+  char* end = nullptr;
+  long ms = std::strtol(v, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 10000) return 25;
+  return static_cast<int>(ms);
+}
+
+bool Utf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const std::string& device) : device_(device), escDelayMs_(EscDelayFromEnvironment()) {
+  termsig::Install();
+  fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ >= 0) {
+    inFd_ = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    haveStart_ = isatty(fd_) == 1 && tcgetattr(fd_, &start_) == 0;
+    if (!haveStart_ || inFd_ < 0) {
+      if (inFd_ >= 0) ::close(inFd_);
+      ::close(fd_);
+      fd_ = inFd_ = -1;
+      haveStart_ = false;
+    }
+  }
+  // The locale's character set decides how glyphs are drawn and typed text read.
+  std::setlocale(LC_CTYPE, "");
+  decoder_ = KeyDecoder(Utf8Locale());
+}
+
+TerminalHost::~TerminalHost() {
+  RestoreScreen();
+  if (breakOff_) RestoreBreak();
+  termsig::SetEmergencyModes(-1, nullptr);
+  if (inFd_ >= 0) ::close(inFd_);
+  if (fd_ >= 0) ::close(fd_);
+  termsig::Uninstall();
+}
+
+bool TerminalHost::SameTerminal(int fd) const {
+  if (fd_ < 0 || isatty(fd) != 1) return false;
+  struct stat a {}, b {};
+  if (fstat(fd, &a) != 0 || fstat(fd_, &b) != 0) return false;
+  return S_ISCHR(a.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+void TerminalHost::Send(std::string_view bytes) const {
+  while (fd_ >= 0 && !bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The modes outside curses: those found at start, without the break key
+// while it is off, and raw, unechoed key reading while a key is awaited.
+void TerminalHost::ApplyShellModes() {
+  if (!haveStart_) return;
+  termios t = start_;
+  if (breakOff_) t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  if (keyMode_) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+  }
+  while (tcsetattr(fd_, TCSADRAIN, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalHost::EnterKeyMode() {
+  if (open_ || keyMode_ || !haveStart_) return;
+  keyMode_ = true;
+  termsig::SetEmergencyModes(fd_, &start_);
+  ApplyShellModes();
+}
+
+void TerminalHost::DisableBreak() {
+  if (!haveStart_) return;
+  breakOff_ = true;
+  termsig::SetEmergencyModes(fd_, &start_);
+  if (!open_) ApplyShellModes();  // curses' raw mode has no break key anyway
+}
+
+void TerminalHost::RestoreBreak() {
+  breakOff_ = false;
+  if (!haveStart_ || open_) return;
+  ApplyShellModes();
+  if (!keyMode_) termsig::SetEmergencyModes(fd_, nullptr);
+}
+
+bool TerminalHost::OpenScreen() {
+  if (open_) return true;
+  if (fd_ < 0) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+
+  unsigned short rows = 0, cols = 0;
+  bool known = WindowSize(fd_, rows, cols);
+  startRows_ = rows;
+  startCols_ = cols;
+  if (known && (rows < kRows || cols < kColumns) && std::strncmp(term, "xterm", 5) == 0) {
+    // xterm resizes on request when its window operations are allowed.
+    termsig::TakeResize();
+    Send(ResizeRequest(kRows, kColumns));
+    auto until = Clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) break;
+      pollfd p{termsig::WakeFd(), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left));
+      termsig::DrainWake();
+      if (termsig::TakeResize() && WindowSize(fd_, rows, cols) && rows >= kRows && cols >= kColumns) break;
+    }
+    WindowSize(fd_, rows, cols);
+    resized_ = rows != startRows_ || cols != startCols_;
+  }
+  if (!StartCurses()) {
+    if (resized_) Send(ResizeRequest(startRows_, startCols_));
+    resized_ = false;
+    return false;
+  }
+  return true;
+}
+
+bool TerminalHost::StartCurses() {
+  int dup = ::dup(fd_);
+  if (dup < 0) return false;
+  out_ = fdopen(dup, "r+");
+  if (out_ == nullptr) {
+    ::close(dup);
+    return false;
+  }
+  screen_ = newterm(nullptr, out_, out_);  // sends nothing yet
+  if (screen_ == nullptr) {
+    std::fclose(out_);
+    out_ = nullptr;
+    return false;
+  }
+  set_term(screen_);
+  unsigned short rows = 0, cols = 0;
+  if (WindowSize(fd_, rows, cols)) resize_term(rows, cols);
+  if (!Usable(Cap("cup")) || LINES < kRows || COLS < kColumns) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fclose(out_);
+    out_ = nullptr;
+    ApplyShellModes();
+    return false;
+  }
+
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  typeahead(-1);  // keys are read by us; never cut a refresh short
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+
+  depth_ = ColorDepth::None;
+  if (has_colors() && start_color() == OK) {
+    depth_ = DepthFor(true, COLORS, COLOR_PAIRS, HasRgb());
+    if (depth_ == ColorDepth::Eight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+  for (int a = 0; a < 256; ++a) {
+    styles_[static_cast<std::size_t>(a)] = StyleFor(static_cast<std::uint8_t>(a), depth_);
+    const TerminalStyle& s = styles_[static_cast<std::size_t>(a)];
+    if (s.pair > 0 && (a & 0x80) == 0) init_extended_pair(s.pair, s.fg, s.bg);
+  }
+  glyphs_ = ChooseGlyphs(LocaleCanShow);
+
+  shapeControl_ = ShapeControl::None;
+  if (Usable(Cap("Ss"))) {
+    shapeControl_ = ShapeControl::Decscusr;
+  } else if (const char* cnorm = Cap("cnorm"); Usable(cnorm) && std::strstr(cnorm, "\x1b[?0c") != nullptr) {
+    shapeControl_ = ShapeControl::LinuxSoft;
+  }
+  shapeSent_ = -1;
+  shapeChanged_ = false;
+  cursorShown_ = false;
+
+  open_ = true;
+  keyMode_ = false;
+  BuildEmergency();
+  curs_set(0);
+  CellGrid blank;
+  blank.fill(Cell{' ', 0x07});
+  shown_ = blank;
+  shownCursor_ = CursorView{};
+  repaint_ = true;
+  Refresh(shownCursor_, true);
+  return true;
+}
+
+// What a fatal signal writes: colours off, cursor back, keypad mode off,
+// the alternate screen left, the size and cursor shape put back.
+void TerminalHost::BuildEmergency() {
+  std::string e;
+  e += CapString(screen_, Cap("sgr0"));
+  e += CapString(screen_, Cap("cnorm"));
+  if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) e += CapString(screen_, Cap("Se"));
+  e += CapString(screen_, Cap("rmkx"));
+  e += CapString(screen_, Cap("rmcup"));
+  if (resized_) e += ResizeRequest(startRows_, startCols_);
+  termsig::SetEmergencyEscapes(e);
+}
+
+void TerminalHost::EndCurses() {
+  if (!open_) return;
+  endwin();
+  if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
+  delscreen(screen_);
+  screen_ = nullptr;
+  std::fclose(out_);
+  out_ = nullptr;
+  open_ = false;
+}
+
+void TerminalHost::RestoreScreen() {
+  if (open_) {
+    EndCurses();
+    if (resized_) Send(ResizeRequest(startRows_, startCols_));
+    resized_ = false;
+  }
+  termsig::SetEmergencyEscapes({});
+  if (!haveStart_) return;
+  keyMode_ = false;
+  ApplyShellModes();
+  if (!breakOff_) termsig::SetEmergencyModes(fd_, nullptr);
+}
+
+void TerminalHost::DrawCells(const CellGrid& cells, bool all) {
+  const int rows = std::min(LINES, kRows);
+  const int cols = std::min(COLS, kColumns);
+  cchar_t run[kColumns];
+  for (int r = 1; r <= rows; ++r) {
+    int c = 1;
+    while (c <= cols) {
+      int i = CellIndex(c, r);
+      if (!all && cells[static_cast<std::size_t>(i)] == shown_[static_cast<std::size_t>(i)]) {
+        ++c;
+        continue;
+      }
+      int start = c, n = 0;
+      while (c <= cols) {
+        const Cell& cell = cells[static_cast<std::size_t>(CellIndex(c, r))];
+        if (!all && cell == shown_[static_cast<std::size_t>(CellIndex(c, r))]) break;
+        const Glyph& g = glyphs_[cell.ch];
+        const TerminalStyle& s = styles_[cell.attr];
+        attr_t a = (s.bold ? A_BOLD : 0) | (s.reverse ? A_REVERSE : 0) | (s.blink ? A_BLINK : 0);
+        wchar_t w[2] = {static_cast<wchar_t>(g.ascii), 0};
+        if (g.kind == Glyph::Kind::Unicode) {
+          w[0] = static_cast<wchar_t>(g.unicode);
+        } else if (g.kind == Glyph::Kind::LineDrawing) {
+          chtype acs = NCURSES_ACS(static_cast<unsigned char>(g.acs));
+          w[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+          a |= acs & A_ATTRIBUTES;
+        }
+        int pair = s.pair;
+        setcchar(&run[n], w, a, 0, &pair);
+        ++n;
+        ++c;
+      }
+      mvwadd_wchnstr(stdscr, r - 1, start - 1, run, n);  // no wrap, cursor unmoved
+    }
+  }
+}
+
+void TerminalHost::ShowCursorState(const CursorView& cursor, bool force) {
+  bool visible = cursor.visible && cursor.row <= LINES && cursor.column <= COLS;
+  if (visible != cursorShown_ || force) curs_set(visible ? 1 : 0);
+  if (visible) {
+    int shape = cursor.shape == CursorShape::Underline ? 0 : 1;
+    if (shape != shapeSent_ || visible != cursorShown_ || force) {
+      // The PC's blinking underline, and its half block as a blinking block
+      // (the Linux console has the real half block).
+      if (shapeControl_ == ShapeControl::Decscusr) {
+        Send(CapString(screen_, tiparm(Cap("Ss"), shape == 0 ? 3 : 1)));
+        if (!shapeChanged_) {
+          shapeChanged_ = true;
+          BuildEmergency();
+        }
+      } else if (shapeControl_ == ShapeControl::LinuxSoft) {
+        Send(shape == 0 ? "\x1b[?2c" : "\x1b[?4c");
+      }
+      shapeSent_ = shape;
+    }
+  }
+  cursorShown_ = visible;
+}
+
+void TerminalHost::Refresh(const CursorView& cursor, bool force) {
+  int row = std::clamp(cursor.row, 1, std::min(LINES, kRows));
+  int col = std::clamp(cursor.column, 1, std::min(COLS, kColumns));
+  wmove(stdscr, row - 1, col - 1);
+  bool hide = !(cursor.visible && cursor.row <= LINES && cursor.column <= COLS);
+  if (hide) ShowCursorState(cursor, force);  // hidden before drawing
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (!hide) ShowCursorState(cursor, force);  // shown once in place
+}
+
+void TerminalHost::Present(const CellGrid& cells, const CursorView& cursor) {
+  if (!open_) return;
+  HandleNotedSignals();
+  bool changed = repaint_ || cursor != shownCursor_ || cells != shown_;
+  if (!changed) return;
+  DrawCells(cells, repaint_);
+  bool force = repaint_;
+  shown_ = cells;
+  shownCursor_ = cursor;
+  repaint_ = false;
+  Refresh(cursor, force);
+}
+
+void TerminalHost::Resized() {
+  unsigned short rows = 0, cols = 0;
+  if (!WindowSize(fd_, rows, cols)) return;
+  if (open_) {
+    resize_term(rows, cols);
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    repaint_ = true;
+    CellGrid cells = shown_;
+    Present(cells, shownCursor_);
+  }
+}
+
+// Stopped by SIGTSTP: the terminal as it was at start while stopped, the
+// same screen again afterwards.
+void TerminalHost::Suspend() {
+  if (open_) {
+    endwin();
+    if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
+  }
+  if (haveStart_) tcsetattr(fd_, TCSADRAIN, &start_);
+  termsig::StopHere();
+  termsig::TakeContinue();
+  Continued();
+}
+
+// After SIGCONT (also after a stop we did not see coming): our modes back
+// and every cell drawn again.
+void TerminalHost::Continued() {
+  if (!open_) {
+    ApplyShellModes();
+    return;
+  }
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  repaint_ = true;
+  shapeSent_ = -1;
+  CellGrid cells = shown_;
+  CursorView cursor = shownCursor_;
+  DrawCells(cells, true);
+  repaint_ = false;
+  Refresh(cursor, true);
+}
+
+void TerminalHost::HandleNotedSignals() {
+  if (termsig::TakeSuspend()) Suspend();
+  if (termsig::TakeContinue()) Continued();
+  if (termsig::TakeResize()) Resized();
+}
+
+std::size_t TerminalHost::Pump() {
+  std::size_t total = 0;
+  if (inFd_ < 0) return total;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(inFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      lastByte_ = Clock::now();
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      sawEof_ = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) inputGone_ = true;
+    break;
+  }
+  if (decoder_.Pending() && Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_)) decoder_.Flush();
+  return total;
+}
+
+std::optional<Key> TerminalHost::TakeKey() {
+  if (inFd_ < 0) return std::nullopt;
+  EnterKeyMode();
+  if (!decoder_.HasKey()) Pump();
+  return decoder_.Next();
+}
+
+void TerminalHost::WaitForKey() {
+  if (inFd_ < 0) throw HostInterrupted{SIGHUP};
+  EnterKeyMode();
+  int idle = 0;
+  for (;;) {
+    HandleNotedSignals();
+    if (int sig = termsig::StopSignal()) throw HostInterrupted{sig};
+    sawEof_ = false;
+    if (!decoder_.HasKey()) Pump();
+    if (decoder_.HasKey()) return;
+    if (inputGone_) throw HostInterrupted{SIGHUP};
+    int timeout = -1;
+    if (decoder_.Pending()) {
+      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
+      timeout = static_cast<int>(std::max<long long>(0, escDelayMs_ - waited));
+    }
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {termsig::WakeFd(), POLLIN, 0}};
+    int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw HostInterrupted{SIGHUP};
+    }
+    if (r == 0) {
+      decoder_.Flush();
+      continue;
+    }
+    if (fds[1].revents != 0) termsig::DrainWake();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      Pump();
+      if (decoder_.HasKey()) return;
+      throw HostInterrupted{SIGHUP};
+    }
+    if (fds[0].revents & POLLIN) {
+      // Readable yet nothing to read: end of input, or (again and again) gone.
+      if (Pump() == 0 && !decoder_.HasKey() && (sawEof_ || ++idle > 100)) throw HostInterrupted{SIGHUP};
+    }
+  }
+}
+
+void TerminalHost::DiscardTypeahead() {
+  decoder_.Clear();
+  if (inFd_ < 0) return;
+  EnterKeyMode();
+  tcflush(inFd_, TCIFLUSH);
+  char buffer[256];
+  while (::read(inFd_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void TerminalHost::Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void TerminalHost::Bell() {
+  if (open_) beep();
+  else Send("\a");
+}
+
+bool TerminalHost::StdinIsConsole() const { return SameTerminal(0); }
+bool TerminalHost::StdoutIsConsole() const { return SameTerminal(1); }
+
 void TerminalHost::WriteStdout(std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(1, text.data(), text.size());
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
-void TerminalHost::DisableBreak() {}
-void TerminalHost::RestoreBreak() {}
 
 }  // namespace dv

@@ -1,14 +1,31 @@
-// The host on the controlling terminal, through ncursesw.
+// The host on the controlling terminal: drawing through ncursesw, keys read
+// straight from the terminal and decoded by KeyDecoder. Everything goes to
+// the terminal device itself, so standard output can be redirected.
 #pragma once
 
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/ColorMap.h"
+#include "platform/Glyphs.h"
 #include "platform/Host.h"
+#include "platform/KeyDecoder.h"
+
+struct screen;
 
 namespace dv {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost();
+  // `device` is the terminal to run on; tests pass a pseudo-terminal.
+  explicit TerminalHost(const std::string& device = "/dev/tty");
   ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
   bool OpenScreen() override;
   void Present(const CellGrid& cells, const CursorView& cursor) override;
@@ -25,8 +42,57 @@ class TerminalHost final : public Host {
   void DisableBreak() override;
   void RestoreBreak() override;
 
+  ColorDepth Depth() const { return depth_; }
+  int EscDelayMs() const { return escDelayMs_; }
+
  private:
+  enum class ShapeControl { None, Decscusr, LinuxSoft };
+
+  bool SameTerminal(int fd) const;
+  void Send(std::string_view bytes) const;
+  void ApplyShellModes();
+  void EnterKeyMode();
+  bool StartCurses();
+  void EndCurses();
+  void DrawCells(const CellGrid& cells, bool all);
+  void ShowCursorState(const CursorView& cursor, bool force);
+  void Refresh(const CursorView& cursor, bool force);
+  void HandleNotedSignals();
+  void Resized();
+  void Suspend();
+  void Continued();
+  std::size_t Pump();  // reads what is waiting; the byte count
+  void BuildEmergency();
+
+  std::string device_;
+  int fd_ = -1;    // the terminal: modes, ncurses output, our own escapes
+  int inFd_ = -1;  // the same terminal opened again, non-blocking, for keys
+  termios start_{};
+  bool haveStart_ = false;
+  bool breakOff_ = false;
+  bool keyMode_ = false;  // raw key reading while the screen is not open
+
   bool open_ = false;
+  screen* screen_ = nullptr;
+  std::FILE* out_ = nullptr;
+  ColorDepth depth_ = ColorDepth::None;
+  std::array<Glyph, 256> glyphs_{};
+  std::array<TerminalStyle, 256> styles_{};
+  CellGrid shown_{};
+  CursorView shownCursor_{};
+  bool repaint_ = true;
+  bool cursorShown_ = false;
+  int shapeSent_ = -1;        // the shape last sent while visible; -1 none
+  bool shapeChanged_ = false;  // we changed it: put it back at the end
+  ShapeControl shapeControl_ = ShapeControl::None;
+  unsigned short startRows_ = 0, startCols_ = 0;
+  bool resized_ = false;
+
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastByte_{};
+  int escDelayMs_ = 25;
+  bool inputGone_ = false;
+  bool sawEof_ = false;
 };
 
 }  // namespace dv

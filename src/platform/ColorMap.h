@@ -1,0 +1,40 @@
+// The 16 PC text colours on a terminal, by how many colours it has.
+#pragma once
+
+#include <cstdint>
+
+namespace dv {
+
+enum class ColorDepth : std::uint8_t {
+  None,     // no colour: bright as bold, a coloured background as reverse video
+  Eight,    // ANSI 0-7; bright foregrounds as bold
+  Sixteen,  // ANSI 0-15 in PC order
+  Palette,  // 256 colours: the nearest fixed xterm palette entries
+  Direct,   // 24-bit colour (terminfo RGB): the exact PC colours
+};
+
+// Picks the depth for a terminal: its colour count, whether terminfo says
+// it takes direct RGB colour, and how many colour pairs it has.
+ColorDepth DepthFor(bool hasColors, int colors, int pairs, bool rgb);
+
+// The terminal colour number for PC colour 0-15 (for Eight, only 0-7 count).
+int TerminalColor(int pcColor, ColorDepth depth);
+
+// One PC attribute's colours on the terminal: the pair's colours and the
+// attributes added to show it (bold, reverse, blink), as ncurses attr bits.
+struct TerminalStyle {
+  int pair = 0;  // 0 and 1.. as assigned by PairFor
+  int fg = 0;
+  int bg = 0;
+  bool bold = false;
+  bool reverse = false;
+  bool blink = false;
+};
+
+// Pair numbers: Eight uses 0-63 (pair 0 is light grey on black, the
+// terminal's assumed default); the deeper modes use 1-128 (0 is unused).
+TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth);
+// How many pairs a depth needs, pair 0 included.
+int PairsNeeded(ColorDepth depth);
+
+}  // namespace dv

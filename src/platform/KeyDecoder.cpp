@@ -1,0 +1,335 @@
+#include "platform/KeyDecoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Cp437.h"
+
+namespace dv {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// Longer than any key sequence; a run this long without its final byte is noise.
+constexpr std::size_t kMaxSequence = 32;
+
+// The keys that take modifiers, with their scan codes plain, with Shift, Ctrl, Alt.
+enum Base { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1, kF12 = kF1 + 11, kBaseCount };
+
+struct Scans {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<Scans, kBaseCount> kScans = [] {
+  std::array<Scans, kBaseCount> t{};
+  t[kUp] = {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
+  t[kDown] = {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
+  t[kLeft] = {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
+  t[kRight] = {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
+  t[kHome] = {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
+  t[kEnd] = {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
+  t[kPgUp] = {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp};
+  t[kPgDn] = {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn};
+  t[kIns] = {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns};
+  t[kDel] = {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel};
+  for (int i = 0; i < 10; ++i) {
+    auto n = static_cast<std::uint8_t>(i);
+    t[kF1 + i] = {static_cast<std::uint8_t>(scan::kF1 + n), static_cast<std::uint8_t>(scan::kShiftF1 + n),
+                  static_cast<std::uint8_t>(scan::kCtrlF1 + n), static_cast<std::uint8_t>(scan::kAltF1 + n)};
+  }
+  t[kF1 + 10] = {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
+  t[kF1 + 11] = {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
+  return t;
+}();
+
+// xterm's modifier parameter: 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta).
+Key Extended(int base, int modifier) {
+  int bits = modifier > 1 ? modifier - 1 : 0;
+  const Scans& s = kScans[static_cast<std::size_t>(base)];
+  std::uint8_t code = (bits & 4) ? s.ctrl : (bits & 2) ? s.alt : (bits & 1) ? s.shift : s.plain;
+  return Key{0, code};
+}
+
+// The key of a vt220-style "CSI n ~" number.
+int TildeBase(int n) {
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
+    case 23: return kF1 + 10;
+    case 24: return kF1 + 11;
+    default: return -1;
+  }
+}
+
+// The key of a final letter shared by CSI and SS3 (arrows, Home/End, F1-F4).
+int LetterBase(char f) {
+  switch (f) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kF1 + (f - 'P');
+    default: return -1;
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Parameters "a;b" of a CSI: a missing number reads as 1.
+std::array<int, 2> Params(std::string_view p) {
+  std::array<int, 2> out{1, 1};
+  std::size_t field = 0;
+  int value = -1;
+  for (char c : p) {
+    if (c == ';') {
+      if (field < 2 && value >= 0) out[field] = value;
+      ++field;
+      value = -1;
+    } else if (IsDigit(c)) {
+      value = value < 0 ? c - '0' : std::min(value * 10 + (c - '0'), 9999);
+    }
+  }
+  if (field < 2 && value >= 0) out[field] = value;
+  return out;
+}
+
+std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+}  // namespace
+
+bool IsDecodableKey(const Key& key) {
+  if (key.ch != 0) return key.scan == 0;
+  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab) return true;
+  for (const Scans& s : kScans)
+    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
+  return false;
+}
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
+  if (c < 0x80) return std::nullopt;
+  for (int code = 0x80; code <= 0xFF; ++code)
+    if (kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
+  return std::nullopt;
+}
+
+void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
+  if (bytes.size() < 2 || bytes[0] != kEsc || bytes.size() > kMaxSequence) return;
+  for (auto& [seq, k] : exact_)
+    if (seq == bytes) {
+      k = key;
+      return;
+    }
+  exact_.emplace_back(std::string(bytes), key);
+}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  buffer_.append(bytes);
+  Decode(false);
+}
+
+void KeyDecoder::Flush() { Decode(true); }
+
+std::optional<Key> KeyDecoder::Next() {
+  if (keys_.empty()) return std::nullopt;
+  Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+void KeyDecoder::Clear() {
+  buffer_.clear();
+  keys_.clear();
+}
+
+void KeyDecoder::Decode(bool flushing) {
+  std::size_t pos = 0;
+  while (pos < buffer_.size()) {
+    std::string_view rest(buffer_);
+    rest.remove_prefix(pos);
+    std::uint8_t b = Byte(rest[0]);
+    Key key;
+    std::size_t used = 1;
+    Parse result;
+    if (b == 0x1B) {
+      result = ParseEscape(rest, used, key);
+    } else if (b < 0x80) {
+      result = Parse::Key;
+      if (b == 0) key = Key{0, scan::kCtrlAt};
+      else if (b == 0x7F) key = Key{8, 0};  // the Backspace key of most terminals
+      else key = Key{b, 0};
+    } else if (utf8_) {
+      result = ParseUtf8(rest, used, key);
+    } else {
+      auto code = Cp437FromUnicode(b);
+      result = code ? Parse::Key : Parse::Drop;
+      if (code) key = Key{*code, 0};
+    }
+
+    if (result == Parse::Partial) {
+      if (!flushing) break;
+      // Nothing more is coming: a lone Esc is the Esc key; a cut-off sequence
+      // or character is dropped whole, never turned into stray keys.
+      if (rest.size() == 1 && b == 0x1B) keys_.push_back(Key{27, 0});
+      pos = buffer_.size();
+      break;
+    }
+    if (result == Parse::NotSequence) {
+      keys_.push_back(Key{27, 0});
+      pos += 1;
+      continue;
+    }
+    if (result == Parse::Key) keys_.push_back(key);
+    pos += used;
+  }
+  buffer_.erase(0, pos);
+}
+
+KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used, Key& key) const {
+  // Exact sequences first: the longest complete one, unless a longer one
+  // could still be coming.
+  std::size_t best = 0;
+  bool longer = false;
+  for (const auto& [seq, k] : exact_) {
+    if (s.size() >= seq.size() && s.substr(0, seq.size()) == seq) {
+      if (seq.size() > best) {
+        best = seq.size();
+        key = k;
+      }
+    } else if (seq.size() > s.size() && seq.substr(0, s.size()) == s) {
+      longer = true;
+    }
+  }
+  if (longer) return Parse::Partial;
+  if (best > 0) {
+    used = best;
+    return Parse::Key;
+  }
+
+  if (s.size() < 2) return Parse::Partial;
+  if (s[1] == '[') {
+    if (s.size() < 3) return Parse::Partial;
+    if (s[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
+      if (s.size() < 4) return Parse::Partial;
+      char f = s[3];
+      if (f >= 'A' && f <= 'E') {
+        used = 4;
+        key = Extended(kF1 + (f - 'A'), 1);
+        return Parse::Key;
+      }
+      used = (Byte(f) >= 0x40 && Byte(f) <= 0x7E) ? 4 : 3;
+      return Parse::Drop;
+    }
+    std::size_t j = 2;
+    while (j < s.size() && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
+    std::size_t paramEnd = j;
+    // rxvt ends its Shift forms with '$', which is otherwise an intermediate.
+    while (j < s.size() && Byte(s[j]) >= 0x20 && Byte(s[j]) <= 0x2F && s[j] != '$') ++j;
+    if (j >= s.size()) {
+      if (s.size() >= kMaxSequence) {
+        used = s.size();
+        return Parse::Drop;
+      }
+      return Parse::Partial;
+    }
+    char f = s[j];
+    if (!((Byte(f) >= 0x40 && Byte(f) <= 0x7E) || f == '$')) {
+      used = j;  // broken off by a control or another Esc: drop what came, keep that byte
+      return Parse::Drop;
+    }
+    used = j + 1;
+    std::string_view params = s.substr(2, paramEnd - 2);
+    if (j != paramEnd) return Parse::Drop;  // intermediates: not a key
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return Parse::Drop;  // private replies
+    auto [p1, p2] = Params(params);
+    int base = -1, modifier = 1;
+    switch (f) {
+      case '~': base = TildeBase(p1); modifier = p2; break;
+      case '^': base = TildeBase(p1); modifier = 5; break;  // rxvt Ctrl
+      case '@': base = TildeBase(p1); modifier = 6; break;  // rxvt Ctrl+Shift
+      case '$': base = TildeBase(p1); modifier = 2; break;  // rxvt Shift
+      case 'Z':
+        key = Key{0, scan::kShiftTab};
+        return Parse::Key;
+      case 'a': case 'b': case 'c': case 'd':  // rxvt Shift+arrows
+        base = LetterBase(static_cast<char>(f - 'a' + 'A'));
+        modifier = 2;
+        break;
+      default:
+        base = LetterBase(f);
+        modifier = p2;
+        break;
+    }
+    if (base < 0) return Parse::Drop;
+    key = Extended(base, modifier);
+    return Parse::Key;
+  }
+  if (s[1] == 'O') {
+    std::size_t j = 2;
+    while (j < s.size() && IsDigit(s[j]) && j < 4) ++j;
+    if (j >= s.size()) return Parse::Partial;
+    char f = s[j];
+    if (Byte(f) < 0x40 || Byte(f) > 0x7E) {
+      used = j;
+      return Parse::Drop;
+    }
+    used = j + 1;
+    int modifier = j > 2 ? s[j - 1] - '0' : 1;
+    if (int base = LetterBase(f); base >= 0) {
+      key = Extended(base, modifier);
+      return Parse::Key;
+    }
+    if (f >= 'a' && f <= 'd') {  // rxvt Ctrl+arrows
+      key = Extended(LetterBase(static_cast<char>(f - 'a' + 'A')), 5);
+      return Parse::Key;
+    }
+    // The numeric keypad in application mode.
+    static constexpr std::string_view kKeypadFinals = "pqrstuvwxyMjkmnolX";
+    static constexpr std::string_view kKeypadChars = "0123456789\r*+-./,=";
+    if (auto at = kKeypadFinals.find(f); at != std::string_view::npos) {
+      key = Key{Byte(kKeypadChars[at]), 0};
+      return Parse::Key;
+    }
+    return Parse::Drop;
+  }
+  return Parse::NotSequence;
+}
+
+KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, Key& key) {
+  std::uint8_t lead = Byte(s[0]);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  used = 1;
+  if (length == 0) return Parse::Drop;
+  char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= s.size()) return Parse::Partial;
+    std::uint8_t b = Byte(s[i]);
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    if (b < low || b > high) {
+      used = i;
+      return Parse::Drop;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  used = length;
+  auto code = Cp437FromUnicode(c);
+  if (!code) return Parse::Drop;
+  key = Key{*code, 0};
+  return Parse::Key;
+}
+
+}  // namespace dv

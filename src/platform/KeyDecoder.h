@@ -1,0 +1,80 @@
+// Turns the bytes a terminal sends into PC keys (character code, scan code).
+// Pure: no terminal, no clock. The caller feeds bytes as they arrive and,
+// when nothing more has come for a short while, says so with Flush(), which
+// settles a lone Esc (or drops a cut-off sequence).
+//
+// Understood without any terminal description: C0 controls, UTF-8 (or
+// Latin-1) text mapped back to code page 437, and the usual CSI / SS3 key
+// sequences of xterm, tmux, screen, rxvt and the Linux console, with their
+// Shift/Alt/Ctrl modifier forms. Extra exact sequences (from terminfo) can be
+// added; they win over the generic reading.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace dv {
+
+namespace scan {
+inline constexpr std::uint8_t kShiftTab = 15;
+inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                              kPgDn = 81, kIns = 82, kDel = 83;
+inline constexpr std::uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
+inline constexpr std::uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119,
+                              kCtrlPgUp = 132;
+inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137, kCtrlF12 = 138, kAltF11 = 139,
+                              kAltF12 = 140;
+inline constexpr std::uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
+inline constexpr std::uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157,
+                              kAltEnd = 159, kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
+inline constexpr std::uint8_t kCtrlAt = 3;  // Ctrl+@ (NUL): code 0, scan 3
+}  // namespace scan
+
+// True for every key the decoder can report: an ordinary key (code 1-255,
+// scan 0) or an extended one (code 0 and a scan code it knows).
+bool IsDecodableKey(const Key& key);
+
+// The code page 437 code whose glyph is `c`, for typed characters 128-255;
+// nothing when no code above 127 shows that character.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
+
+class KeyDecoder {
+ public:
+  // utf8: the terminal sends UTF-8; otherwise bytes above 127 are Latin-1.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  // An exact sequence (at least two bytes, starting with Esc) for a key.
+  void AddSequence(std::string_view bytes, Key key);
+
+  void Feed(std::string_view bytes);
+  // Nothing more came in time: a lone Esc becomes the Esc key, a cut-off
+  // sequence or character is dropped.
+  void Flush();
+  // True while the buffer ends in the start of a sequence that more bytes
+  // could complete (the caller waits a little, then flushes).
+  bool Pending() const { return !buffer_.empty(); }
+  std::optional<Key> Next();
+  bool HasKey() const { return !keys_.empty(); }
+  void Clear();
+
+ private:
+  enum class Parse { Key, Drop, Partial, NotSequence };
+  void Decode(bool flushing);
+  Parse ParseEscape(std::string_view s, std::size_t& used, Key& key) const;
+  static Parse ParseUtf8(std::string_view s, std::size_t& used, Key& key);
+
+  bool utf8_;
+  std::string buffer_;  // bytes not yet decided
+  std::deque<Key> keys_;
+  std::vector<std::pair<std::string, Key>> exact_;
+};
+
+}  // namespace dv

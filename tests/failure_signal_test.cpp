@@ -1,0 +1,102 @@
+// A signal that arrives while a save is under way is acted on only after the
+// twelve writes and the flush. The signal is raised by the kernel itself at the
+// save's first write (directory notification with a chosen signal), so it is
+// certainly pending during the save, not before or after it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/GameFile.h"
+#include "core/GameValues.h"
+#include "editor/Commands.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+// What the handler saw, kept where a handler may write.
+volatile sig_atomic_t gHandled = 0;
+int gSnoop = -1;  // a second descriptor on DOOM.EXE
+unsigned char gSeen[84];
+
+// The patch and the eleven items as the file holds them when the handler runs.
+void ReadItems(int fd, unsigned char* out) {
+  (void)!pread(fd, out, 52, 324772);       // patch up to the initial bullets
+  (void)!pread(fd, out + 52, 32, 548348);  // the ammunition block
+}
+
+void OnSignal(int) {
+  if (gHandled == 0) ReadItems(gSnoop, gSeen);
+  gHandled = gHandled + 1;
+}
+
+// In a child, as the program would run: returns "" or what went wrong.
+std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
+  const std::string path = dirPath + "/DOOM.EXE";
+  struct sigaction act {};
+  act.sa_handler = OnSignal;
+  sigemptyset(&act.sa_mask);
+  if (sigaction(sig, &act, nullptr) != 0) return "sigaction";
+  gSnoop = open(path.c_str(), O_RDONLY);
+  int dirFd = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY);
+  if (gSnoop < 0 || dirFd < 0) return "open";
+  if (fcntl(dirFd, F_SETSIG, sig) != 0 || fcntl(dirFd, F_NOTIFY, DN_MODIFY | DN_MULTISHOT) != 0)
+    return std::string("skip: directory notification: ") + strerror(errno);
+
+  GameFile file;
+  file.Open(dirPath);
+  // The mechanism first: a plain write outside a save is followed by the
+  // handler before the next statement.
+  const unsigned char same = 0x90;
+  file.WriteAt(1, 1, &same);
+  if (gHandled != 1) return "precondition: a write did not raise the signal at once (" + std::to_string(gHandled) + ")";
+
+  gHandled = 0;
+  GameValues v = ValuePresets[1];
+  std::int16_t pending = 1;
+  SaveValues(file, v, pending);
+  if (gHandled != 1) return "the signal was acted on " + std::to_string(gHandled) + " times during the save";
+
+  unsigned char done[84];
+  ReadItems(gSnoop, done);
+  if (std::memcmp(done, gSeen, sizeof done) != 0) return "the handler ran before the save was complete";
+  const unsigned char patch[] = {0x00, 0xC7, 0x45, 0x2E, 200, 0};
+  if (std::memcmp(done, patch, sizeof patch) != 0) return "the save did not write the patch and armour";
+  return "";
+}
+
+TEST(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    dvtest::TempDir dir;
+    dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      std::string result = SaveWithSignalAtFirstWrite(dir.path(), sig);
+      (void)!write(fds[1], result.data(), result.size());
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+  }
+}
+
+}  // namespace
+}  // namespace dv

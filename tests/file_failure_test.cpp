@@ -1,0 +1,621 @@
+// Every file failure provoked for real on DOOM.EXE in a scratch directory:
+// the report's exact text, the exit code, and the bytes of the file after it.
+// Whatever needs a privilege runs in a forked child so that nothing (a mount,
+// a lowered capability, a signal disposition) outlives the test.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Program.h"
+#include "platform/MemoryHost.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr const char* kFileNotFound = "File not found";
+constexpr const char* kPathNotFound = "Path not found";
+constexpr const char* kAccess = "Path/File access error";
+constexpr const char* kPermission = "Permission denied";
+constexpr const char* kTooMany = "Too many files";
+constexpr const char* kDiskFull = "Disk full";
+constexpr const char* kIllegal = "Illegal function call";
+
+// The whole of standard output when it is not the console: the report alone.
+::testing::AssertionResult IsReport(const std::string& out, const std::string& message) {
+  static const std::string tail = " in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+  if (std::regex_match(out, std::regex("\r\n" + message + tail))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "want the report of \"" << message << "\", got \"" << out << "\"";
+}
+
+// Keys: SUPER VALUES (item 13), then Esc and SAVE CHANGES. Each key is its
+// own batch, so every screen is shown. And: straight to item 15, save.
+const std::string kSuperThenSave = "PPPPPPPPPPPP\r\x1b\r";
+const std::string kSaveAtOnce = "HH\r";
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string panelRow3;  // "INITIAL HEALTH :" and its value, as first shown
+  int opens = 0;
+};
+
+Outcome RunEditor(const std::string& dir, const std::string& keys = "", bool can80x50 = true) {
+  MemoryHost host;
+  host.stdoutConsole = false;
+  host.can80x50 = can80x50;
+  for (char k : keys) host.Type(std::string(1, k));
+  Outcome o;
+  o.code = RunProgram(host, dir);
+  o.out = host.stdoutText;
+  o.opens = host.opens;
+  if (!host.frames.empty()) o.panelRow3 = dvtest::RowText(host.frames.front().cells, 3, 2, 22);
+  return o;
+}
+
+std::string Encode(const Outcome& o) { return std::to_string(o.code) + "\n" + o.panelRow3 + "\n" + o.out; }
+
+Outcome Decode(const std::string& text) {
+  Outcome o;
+  auto first = text.find('\n');
+  auto second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (second == std::string::npos) {
+    o.out = "<child said: " + text + ">";
+    return o;
+  }
+  o.code = std::stoi(text.substr(0, first));
+  o.panelRow3 = text.substr(first + 1, second - first - 1);
+  o.out = text.substr(second + 1);
+  return o;
+}
+
+// Runs `body` in a forked child and hands back what it returned. A child that
+// does not end within the deadline is killed (a blocking open must fail the
+// test, not hang it).
+struct ChildResult {
+  bool exited = false;
+  int status = 0;
+  std::string text;
+};
+
+ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline = 60s) {
+  int fds[2];
+  if (pipe(fds) != 0) return {false, 0, "pipe failed"};
+  pid_t pid = fork();
+  if (pid < 0) return {false, 0, "fork failed"};
+  if (pid == 0) {
+    close(fds[0]);
+    std::string text;
+    try {
+      text = body();
+    } catch (...) {
+      text = "exception in child";
+    }
+    for (std::size_t done = 0; done < text.size();) {
+      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  ChildResult r;
+  auto until = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  for (;;) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.text += "<killed at the deadline>";
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  char buf[65536];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  r.exited = WIFEXITED(status);
+  r.status = status;
+  return r;
+}
+
+// The built program itself, in `dir`, with standard output into a pipe and no
+// terminal: the report is plain text and no key is awaited.
+struct BinaryResult {
+  int code = -1;
+  std::string out;
+};
+
+BinaryResult RunBinary(const std::string& dir) {
+  dvtest::TempDir outDir;
+  std::string out = outDir.file("stdout");
+  ChildResult r = InChild(
+      [&]() -> std::string {
+        setsid();
+        if (chdir(dir.c_str()) != 0) return "chdir failed";
+        int in = open("/dev/null", O_RDONLY);
+        int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(to, 1);
+        execl(DV_BINARY, DV_BINARY, static_cast<char*>(nullptr));
+        return "exec failed";
+      },
+      60s);
+  BinaryResult b;
+  if (r.exited) b.code = WEXITSTATUS(r.status);
+  Bytes bytes = dvtest::ReadBytes(out);
+  b.out.assign(bytes.begin(), bytes.end());
+  if (!r.text.empty()) b.out += "<" + r.text + ">";
+  return b;
+}
+
+// What a save of the super preset leaves, cut off after `bytesWritten` bytes
+// of the writes in their order (patch first).
+Bytes SuperSaveCutAt(Bytes b, std::size_t bytesWritten) {
+  struct W {
+    std::size_t offset;
+    int bytes;
+    std::uint32_t value;
+  } writes[] = {{324772, 4, 0x2E45C700}, {324776, 2, 200},     {324783, 2, 200},     {324820, 4, 1000000},
+                {548348, 4, 1000000},    {548352, 4, 1000000}, {548356, 4, 1000000}, {548360, 4, 1000000},
+                {548364, 4, 1000000},    {548368, 4, 1000000}, {548372, 4, 1000000}, {548376, 4, 1000000}};
+  for (const W& w : writes)
+    for (int i = 0; i < w.bytes && bytesWritten > 0; ++i, --bytesWritten) {
+      if (b.size() <= w.offset + static_cast<std::size_t>(i)) b.resize(w.offset + static_cast<std::size_t>(i) + 1, 0);
+      b[w.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(w.value >> (8 * i));
+    }
+  return b;
+}
+constexpr std::size_t kAllSaveBytes = 4 + 2 + 2 + 4 + 8 * 4;
+constexpr std::size_t kBeforeMaxBullets = 4 + 2 + 2 + 4;
+
+// Open, read, modify and close events on one path, in order.
+class Watch {
+ public:
+  explicit Watch(const std::string& path) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    wd_ = inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+  }
+  ~Watch() { close(fd_); }
+  bool ok() const { return fd_ >= 0 && wd_ >= 0; }
+  std::string Events() {
+    std::string seen;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->mask & IN_OPEN) seen += "open ";
+        if (e->mask & IN_ACCESS) seen += "read ";
+        if (e->mask & IN_MODIFY) seen += "write ";
+        if (e->mask & IN_CLOSE_NOWRITE) seen += "close ";
+        if (e->mask & IN_CLOSE_WRITE) seen += "close-rw ";
+        p += sizeof(inotify_event) + e->len;
+      }
+    return seen;
+  }
+
+ private:
+  int fd_ = -1;
+  int wd_ = -1;
+};
+
+int OpenDescriptors() {
+  int n = 0;
+  for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) (void)entry, ++n;
+  return n;
+}
+
+// --- Failures at start-up: nothing may be read or written ---------------------------
+
+struct StartCase {
+  const char* what;
+  const char* message;
+  std::function<void(const dvtest::TempDir&)> make;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
+
+class StartUpFailure : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUpFailure, ReportsAndExits255InProcessAndAsTheBinary) {
+  const StartCase& c = GetParam();
+  dvtest::TempDir dir;
+  std::string file = dir.file("DOOM.EXE");
+  c.make(dir);
+  struct stat before {};
+  const bool existed = lstat(file.c_str(), &before) == 0;
+
+  // In a child: a blocking open must fail the test, not hang it.
+  ChildResult child = InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
+  ASSERT_TRUE(child.exited) << child.text;
+  Outcome o = Decode(child.text);
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, c.message));
+  EXPECT_EQ(o.opens, 0) << "the screen was touched";
+
+  BinaryResult b = RunBinary(dir.path());
+  EXPECT_EQ(b.code, 255);
+  EXPECT_TRUE(IsReport(b.out, c.message));
+
+  struct stat after {};
+  EXPECT_EQ(lstat(file.c_str(), &after) == 0, existed);
+  if (existed) {
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  // Nothing was created next to it either (only DOOM.EXE as made above).
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
+  EXPECT_EQ(entries, existed ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealRefusals, StartUpFailure,
+    ::testing::Values(
+        StartCase{"NoFile", kFileNotFound, [](const dvtest::TempDir&) {}},
+        StartCase{"DanglingSymlink", kFileNotFound,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(symlink("gone/DOOM.EXE", d.file("DOOM.EXE").c_str()), 0); }},
+        StartCase{"SymlinkLoop", kPathNotFound,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(symlink("DOOM.EXE", d.file("DOOM.EXE").c_str()), 0); }},
+        StartCase{"Directory", kAccess,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(mkdir(d.file("DOOM.EXE").c_str(), 0755), 0); }},
+        StartCase{"Fifo", kAccess,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(mkfifo(d.file("DOOM.EXE").c_str(), 0644), 0); }},
+        StartCase{"SymlinkToDevNull", kAccess,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(symlink("/dev/null", d.file("DOOM.EXE").c_str()), 0); }},
+        StartCase{"SymlinkToDevFull", kAccess,
+                  [](const dvtest::TempDir& d) { ASSERT_EQ(symlink("/dev/full", d.file("DOOM.EXE").c_str()), 0); }}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.what); });
+
+TEST(FileFailure, AMissingPathComponentIsPathNotFound) {
+  // The directory given is a regular file: DOOM.EXE/DOOM.EXE gives ENOTDIR.
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  Outcome o = RunEditor(dir.file("DOOM.EXE"));
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, kPathNotFound));
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+TEST(FileFailure, SpecialFilesAreRefusedBeforeAnythingIsRead) {
+  dvtest::TempDir dir;
+  const std::string file = dir.file("DOOM.EXE");
+
+  // A FIFO with data waiting: the data is still there afterwards.
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  int fifo = open(file.c_str(), O_RDWR | O_NONBLOCK);  // keeps it open without blocking
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, "abc", 3), 3);
+  {
+    Watch watch(file);
+    ASSERT_TRUE(watch.ok());
+    ChildResult child = InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
+    ASSERT_TRUE(child.exited) << child.text;
+    EXPECT_TRUE(IsReport(Decode(child.text).out, kAccess));
+    EXPECT_EQ(watch.Events(), "open close ");
+  }
+  char got[8] = {};
+  EXPECT_EQ(read(fifo, got, sizeof got), 3);
+  EXPECT_STREQ(got, "abc");
+  close(fifo);
+  unlink(file.c_str());
+
+  // A character device node of its own (the null device) and a directory:
+  // opened once by the existence check, looked at, closed, never read.
+  ASSERT_EQ(mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << strerror(errno);
+  for (int round = 0; round < 2; ++round) {
+    Watch watch(file);
+    ASSERT_TRUE(watch.ok());
+    Outcome o = RunEditor(dir.path());
+    EXPECT_EQ(o.code, 255);
+    EXPECT_TRUE(IsReport(o.out, kAccess));
+    EXPECT_EQ(watch.Events(), "open close ") << (round == 0 ? "device" : "directory");
+    if (round == 0) {
+      ASSERT_EQ(unlink(file.c_str()), 0);
+      ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+    }
+  }
+}
+
+TEST(FileFailure, NoFreeDescriptorIsTooManyFiles) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  struct rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int probeErrno = errno;
+  Outcome o = RunEditor(dir.path(), "\x1b");
+  setrlimit(RLIMIT_NOFILE, &old);
+  if (probe >= 0) close(probe);
+  ASSERT_LT(probe, 0) << "the limit did not take";
+  ASSERT_EQ(probeErrno, EMFILE);
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, kTooMany));
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+TEST(FileFailure, No80x50OpensTheFileReadWriteAndClosesItLeavingTheScreen) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  Watch watch(dir.file("DOOM.EXE"));
+  ASSERT_TRUE(watch.ok());
+  const int descriptors = OpenDescriptors();
+  MemoryHost host;
+  host.can80x50 = false;
+  host.stdoutConsole = false;
+  EXPECT_EQ(RunProgram(host, dir.path()), 255);
+  EXPECT_TRUE(IsReport(host.stdoutText, kIllegal));
+  // The existence check, then the game file opened for writing, then closed;
+  // nothing read, nothing written.
+  EXPECT_EQ(watch.Events(), "open close open close-rw ");
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(host.opens, 0);
+  EXPECT_TRUE(host.frames.empty());
+  for (const Cell& cell : host.shown) EXPECT_EQ(cell, (Cell{' ', 0x07}));
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+// --- The file busy as a running program ---------------------------------------------
+
+TEST(FileFailure, ARunningProgramsImageIsPermissionDenied) {
+  dvtest::TempDir dir;
+  const std::string file = dir.file("DOOM.EXE");
+  std::string sleeper;
+  for (const char* p : {"/usr/bin/sleep", "/bin/sleep"})
+    if (access(p, X_OK) == 0) sleeper = p;
+  ASSERT_FALSE(sleeper.empty());
+  std::filesystem::copy_file(sleeper, file);
+  ASSERT_EQ(truncate(file.c_str(), 548380), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0755), 0);
+  const Bytes before = dvtest::ReadBytes(file);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(file.c_str(), "DOOM.EXE", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  // Busy only once the exec is done.
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  bool running = false;
+  for (auto until = std::chrono::steady_clock::now() + 20s; !running && std::chrono::steady_clock::now() < until;) {
+    std::error_code ec;
+    running = std::filesystem::read_symlink(exe, ec) == std::filesystem::path(file);
+    if (!running) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(running) << "DOOM.EXE never ran";
+  int fd = open(file.c_str(), O_RDWR);
+  int err = errno;
+  if (fd >= 0) {
+    close(fd);
+    GTEST_SKIP() << "this kernel lets a running program's file be opened for writing";
+  }
+  ASSERT_EQ(err, ETXTBSY);
+
+  Outcome o = RunEditor(dir.path(), "\x1b");
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, kPermission));
+  BinaryResult b = RunBinary(dir.path());
+  EXPECT_EQ(b.code, 255);
+  EXPECT_TRUE(IsReport(b.out, kPermission));
+  EXPECT_TRUE(dvtest::ReadBytes(file) == before);
+}
+
+// --- A read-only file: loads and shows, fails at the first write -----------------
+
+// Drops the right to ignore file permissions, as a user without it has.
+bool DropDacOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (int bit : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LINUX_IMMUTABLE}) {
+    data[0].effective &= ~(1u << bit);
+    data[0].permitted &= ~(1u << bit);
+    data[0].inheritable &= ~(1u << bit);
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+// What an open for writing gets, as text: "ok" or the errno's name.
+std::string WriteOpenRefusal(const std::string& file) {
+  std::string result;
+  for (int mode : {O_RDWR, O_WRONLY}) {
+    int fd = open(file.c_str(), mode | O_CLOEXEC);
+    if (fd >= 0) {
+      close(fd);
+      result += "ok ";
+    } else {
+      result += std::string(strerrorname_np(errno)) + " ";
+    }
+  }
+  return result;
+}
+
+class ReadOnlyFile : public ::testing::Test {
+ protected:
+  dvtest::TempDir dir;
+  std::string file = dir.file("DOOM.EXE");
+  Bytes sample = dvtest::SampleBytes();
+  void SetUp() override { dvtest::WriteBytes(file, sample); }
+
+  // Loaded and shown, then refused at the patch: nothing written.
+  void ExpectShownThenRefusedAtTheFirstWrite(const Outcome& o) {
+    EXPECT_EQ(o.code, 255);
+    EXPECT_TRUE(IsReport(o.out, kAccess));
+    EXPECT_EQ(o.panelRow3, "INITIAL HEALTH :  100");
+    EXPECT_TRUE(dvtest::ReadBytes(file) == sample);
+  }
+};
+
+TEST_F(ReadOnlyFile, ModeBitsForAUserWithoutOverride) {
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  ChildResult child = InChild([&]() -> std::string {
+    if (getuid() == 0 && !DropDacOverride()) return "capset failed";
+    std::string refusal = WriteOpenRefusal(file);
+    if (refusal != "EACCES EACCES ") return "precondition: open for writing gave " + refusal;
+    return Encode(RunEditor(dir.path(), kSaveAtOnce));
+  });
+  ASSERT_TRUE(child.exited);
+  ExpectShownThenRefusedAtTheFirstWrite(Decode(child.text));
+}
+
+TEST_F(ReadOnlyFile, ImmutableFile) {
+  int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+    close(fd);
+    GTEST_SKIP() << "this file system has no inode flags";
+  }
+  int immutable = flags | FS_IMMUTABLE_FL;
+  int set = ioctl(fd, FS_IOC_SETFLAGS, &immutable);
+  int err = errno;
+  struct Unset {
+    int fd, flags;
+    ~Unset() {
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      close(fd);
+    }
+  } unset{fd, flags};
+  if (set != 0 && err == EPERM && geteuid() != 0) GTEST_SKIP() << "setting the immutable flag needs root";
+  ASSERT_EQ(set, 0) << strerror(err);
+  ASSERT_EQ(WriteOpenRefusal(file), "EPERM EPERM ");
+  ExpectShownThenRefusedAtTheFirstWrite(RunEditor(dir.path(), kSaveAtOnce));
+}
+
+TEST_F(ReadOnlyFile, ReadOnlyMount) {
+  ChildResult child = InChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
+    if (mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0) return "bind failed";
+    if (mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return "remount failed";
+    std::string refusal = WriteOpenRefusal(file);
+    if (refusal != "EROFS EROFS ") return "precondition: open for writing gave " + refusal;
+    return Encode(RunEditor(dir.path(), kSaveAtOnce));
+  });
+  ASSERT_TRUE(child.exited);
+  if (child.text.rfind("skip:", 0) == 0 && geteuid() != 0) GTEST_SKIP() << child.text;
+  ExpectShownThenRefusedAtTheFirstWrite(Decode(child.text));
+}
+
+// --- Disk full: the writes before the failing one stay ---------------------------
+
+TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
+  // The limit at the start of MaxBullets (the write is refused, and the
+  // kernel raises SIGXFSZ) and two bytes into it (two of four stored).
+  for (std::size_t into : {0u, 2u}) {
+    SCOPED_TRACE(into);
+    dvtest::TempDir dir;
+    const Bytes sample = dvtest::SampleBytes();
+    dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+    ChildResult child = InChild([&] {
+      signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+      struct rlimit limit {548348 + into, 548348 + into};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      return Encode(RunEditor(dir.path(), kSuperThenSave));
+    });
+    ASSERT_TRUE(child.exited) << "killed by signal " << WTERMSIG(child.status);
+    Outcome o = Decode(child.text);
+    EXPECT_EQ(o.code, 255);
+    EXPECT_TRUE(IsReport(o.out, kDiskFull));
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == SuperSaveCutAt(sample, kBeforeMaxBullets + into));
+  }
+}
+
+TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
+  // A small tmpfs, DOOM.EXE sparse with only the page of the first four items
+  // stored, then the rest of the space used up: the first four writes land
+  // in a stored page, MaxBullets needs a new one.
+  dvtest::TempDir dir;
+  dvtest::TempDir results;
+  const std::string copy = results.file("after");
+  const Bytes sample = dvtest::SampleBytes();
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::size_t first = 324772 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  ChildResult child = InChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
+    if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) return "tmpfs failed";
+    const std::string file = dir.file("DOOM.EXE");
+    int fd = open(file.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ftruncate(fd, 548380) != 0) return "sparse file failed";
+    if (pwrite(fd, sample.data() + first, static_cast<std::size_t>(page), static_cast<off_t>(first)) != page)
+      return "page write failed";
+    close(fd);
+    int fill = open(dir.file("fill").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::vector<char> block(static_cast<std::size_t>(page), 'x');
+    while (write(fill, block.data(), block.size()) > 0) {
+    }
+    if (errno != ENOSPC) return "fill ended with " + std::string(strerror(errno));
+    close(fill);
+    int probe = open(dir.file("probe").c_str(), O_RDWR | O_CREAT, 0644);
+    if (probe < 0 || pwrite(probe, "x", 1, 100000) >= 0 || errno != ENOSPC) return "precondition: a hole could be filled";
+    close(probe);
+    unlink(dir.file("probe").c_str());
+    Outcome o = RunEditor(dir.path(), kSuperThenSave);
+    std::filesystem::copy_file(file, copy);
+    return Encode(o);
+  });
+  ASSERT_TRUE(child.exited);
+  if (child.text.rfind("skip:", 0) == 0 && geteuid() != 0) GTEST_SKIP() << child.text;
+  Outcome o = Decode(child.text);
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, kDiskFull));
+  // The file as it was made (zeros but for one page), plus the first four writes.
+  Bytes made(548380, 0);
+  std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
+            sample.begin() + static_cast<std::ptrdiff_t>(first) + page, made.begin() + static_cast<std::ptrdiff_t>(first));
+  EXPECT_TRUE(dvtest::ReadBytes(copy) == SuperSaveCutAt(made, kBeforeMaxBullets));
+}
+
+}  // namespace
+}  // namespace dv

@@ -308,15 +308,22 @@ class PtyProcess:
                 pass
 
 
+OUR_ENV = {}
+
+
 class Scratch:
     def __init__(self, sample):
         self.dir = tempfile.mkdtemp(prefix="dv-bench-")
+        self.sample = sample
         if sample:
             shutil.copyfile(sample, os.path.join(self.dir, "DOOM.EXE"))
 
     def env(self):
-        return {"PATH": "/usr/local/bin:/usr/bin:/bin", "TERM": TERM, "LANG": "C.UTF-8",
-                "LC_ALL": "C.UTF-8", "HOME": self.dir}
+        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "TERM": TERM, "LANG": "C.UTF-8",
+               "LC_ALL": "C.UTF-8", "HOME": self.dir}
+        if self.sample:
+            env.update(OUR_ENV)
+        return env
 
     def __enter__(self):
         return self
@@ -353,7 +360,8 @@ def run_menu(argv, sample, idle_s, keep):
         p = PtyProcess(argv, s.dir, s.env())
         try:
             last = p.wait_ready()
-            m = {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last)}
+            m = {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last),
+                 "first_frame_cpu_ms": p.usage()["runtime_ns"] / 1e6}
             keep.setdefault("first_frame", p.output_since(0))
             m.update(measure_idle(p, idle_s))
             sizes, lat = [], []
@@ -388,7 +396,8 @@ def run_start(argv, sample):
         p = PtyProcess(argv, s.dir, s.env())
         try:
             last = p.wait_ready()
-            return {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last)}
+            return {"first_frame_bytes": p.total, "first_frame_ms": ms(p.t_start, last),
+                    "first_frame_cpu_ms": p.usage()["runtime_ns"] / 1e6}
         finally:
             p.close()
 
@@ -564,8 +573,11 @@ def main():
                     help="extra start-ups per run, for the time to the first frame")
     ap.add_argument("--out", help="directory for results.json and the captured bytes")
     ap.add_argument("--dialog-only", action="store_true")
+    ap.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                    help="extra environment for doomvalues only (TERM, ESCDELAY, ...)")
     args = ap.parse_args()
     sys.stdout.reconfigure(line_buffering=True)
+    OUR_ENV.update(kv.split("=", 1) for kv in args.env)
 
     binary = os.path.abspath(args.binary)
     sample = os.path.abspath(args.sample)
@@ -625,6 +637,9 @@ def main():
     a = median_of(ours["menu"] + ours["start"], "first_frame_ms")
     b = median_of(theirs["menu"] + theirs["start"], "first_frame_ms")
     row("start to first frame, ms", a, b, "<= dialog", yes(a, lambda v: b is not None and v <= b))
+    a = median_of(ours["menu"] + ours["start"], "first_frame_cpu_ms")
+    b = median_of(theirs["menu"] + theirs["start"], "first_frame_cpu_ms")
+    row("  CPU time to first frame, ms", a, b)
     a, b = both("menu", "esc_exit_ms")
     row("lone Esc in main menu -> exit, ms", a, b, "<= 30", yes(a, lambda v: v <= 30))
     for key, name in (("esc_confirm_ms", "Esc after a change -> question shown, ms"),

@@ -227,18 +227,19 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
       used = (Byte(f) >= 0x40 && Byte(f) <= 0x7E) ? 4 : 3;
       return Parse::Drop;
     }
+    // Scanned no further than kMaxSequence, so that where the reads were cut
+    // never changes what a run of noise decodes to.
+    const std::size_t end = std::min(s.size(), kMaxSequence);
     std::size_t j = 2;
-    while (j < s.size() && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
+    while (j < end && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
     std::size_t paramEnd = j;
     // rxvt ends its Shift forms with '$', which is otherwise an intermediate.
-    while (j < s.size() && Byte(s[j]) >= 0x20 && Byte(s[j]) <= 0x2F && s[j] != '$') ++j;
-    if (j >= s.size()) {
-      if (s.size() >= kMaxSequence) {
-        used = s.size();
-        return Parse::Drop;
-      }
-      return Parse::Partial;
+    while (j < end && Byte(s[j]) >= 0x20 && Byte(s[j]) <= 0x2F && s[j] != '$') ++j;
+    if (j >= kMaxSequence) {
+      used = kMaxSequence;
+      return Parse::Drop;
     }
+    if (j >= s.size()) return Parse::Partial;
     char f = s[j];
     if (!((Byte(f) >= 0x40 && Byte(f) <= 0x7E) || f == '$')) {
       used = j;  // broken off by a control or another Esc: drop what came, keep that byte

@@ -61,6 +61,7 @@ class KeyDecoder {
   // True while the buffer ends in the start of a sequence that more bytes
   // could complete (the caller waits a little, then flushes).
   bool Pending() const { return !buffer_.empty(); }
+  std::size_t HeldBytes() const { return buffer_.size(); }
   std::optional<Key> Next();
   bool HasKey() const { return !keys_.empty(); }
   void Clear();

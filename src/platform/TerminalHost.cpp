@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/TerminalSignals.h"
+#include "platform/TerminfoKeys.h"
 
 namespace dv {
 
@@ -187,6 +188,12 @@ bool TerminalHost::OpenScreen() {
     WindowSize(fd_, rows, cols);
     resized_ = rows != startRows_ || cols != startCols_;
   }
+  // Refused before curses starts: curses sends its set-up with the first call.
+  if (known && (rows < kRows || cols < kColumns)) {
+    if (resized_) Send(ResizeRequest(startRows_, startCols_));
+    resized_ = false;
+    return false;
+  }
   if (!StartCurses()) {
     if (resized_) Send(ResizeRequest(startRows_, startCols_));
     resized_ = false;
@@ -211,7 +218,7 @@ bool TerminalHost::StartCurses() {
   }
   set_term(screen_);
   unsigned short rows = 0, cols = 0;
-  if (WindowSize(fd_, rows, cols)) resize_term(rows, cols);
+  if (WindowSize(fd_, rows, cols) && (rows != LINES || cols != COLS)) resize_term(rows, cols);
   if (!Usable(Cap("cup")) || LINES < kRows || COLS < kColumns) {
     delscreen(screen_);
     screen_ = nullptr;
@@ -241,6 +248,8 @@ bool TerminalHost::StartCurses() {
     if (s.pair > 0 && (a & 0x80) == 0) init_extended_pair(s.pair, s.fg, s.bg);
   }
   glyphs_ = ChooseGlyphs(LocaleCanShow);
+  decoder_ = KeyDecoder(Utf8Locale());
+  AddTerminfoKeys(decoder_);
 
   shapeControl_ = ShapeControl::None;
   if (Usable(Cap("Ss"))) {

@@ -1,0 +1,366 @@
+// The terminal host on a pseudo-terminal: the bytes it sends for a frame and
+// for a change, what it leaves behind, and keys typed on the other side.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/TerminalHost.h"
+
+namespace {
+
+using dv::Cell;
+using dv::CellGrid;
+using dv::CellIndex;
+using dv::CursorShape;
+using dv::CursorView;
+using dv::Key;
+using dv::TerminalHost;
+using Clock = std::chrono::steady_clock;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void SetEnv(const char* name, const char* value) {
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+// A pseudo-terminal whose far side is read by a thread, as a terminal
+// emulator would; the host is given the near side's name.
+class Pty {
+ public:
+  Pty(int rows, int cols, const char* term) {
+    const char* old = std::getenv("TERM");
+    if (old) oldTerm_ = old;
+    hadTerm_ = old != nullptr;
+    SetEnv("TERM", term);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    char name[128];
+    if (openpty(&master_, &slave_, name, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    name_ = name;
+    tcgetattr(slave_, &start_);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        out_.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~Pty() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+    SetEnv("TERM", hadTerm_ ? oldTerm_.c_str() : nullptr);
+    unsetenv("LC_ALL");
+    std::setlocale(LC_CTYPE, "C");
+  }
+
+  const std::string& name() const { return name_; }
+  // Everything the terminal received since the last call, once it has been
+  // quiet for a moment.
+  std::string Take() {
+    std::string seen;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (out_.empty()) return seen;
+      seen += out_;
+      out_.clear();
+    }
+  }
+  void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Resize(int rows, int cols) {
+    winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);  // not our controlling terminal, so tell ourselves
+  }
+  void HangUp() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    master_ = -1;
+  }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  const termios& StartModes() const { return start_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string name_;
+  termios start_{};
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string out_;
+  std::string oldTerm_;
+  bool hadTerm_ = false;
+};
+
+CellGrid Blank() {
+  CellGrid g;
+  g.fill(Cell{' ', 0x07});
+  return g;
+}
+
+void Put(CellGrid& g, int column, int row, std::string_view text, std::uint8_t attr) {
+  for (char c : text) g[static_cast<std::size_t>(CellIndex(column++, row))] = Cell{static_cast<std::uint8_t>(c), attr};
+}
+
+// A frame like the editor's: a framed panel in white on blue, a red value,
+// the bottom-right cell filled.
+CellGrid Panel() {
+  CellGrid g = Blank();
+  for (int c = 1; c <= 42; ++c) {
+    g[static_cast<std::size_t>(CellIndex(c, 1))] = Cell{0xDC, 0x01};
+    g[static_cast<std::size_t>(CellIndex(c, 13))] = Cell{0xDF, 0x01};
+  }
+  for (int r = 2; r <= 12; ++r) Put(g, 2, r, "INITIAL ARMOR  : ", 0x1F);
+  Put(g, 19, 2, "100", 0x14);
+  Put(g, 80, 50, "Z", 0x4F);
+  return g;
+}
+
+TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
+  Pty pty(50, 80, "xterm-256color");
+  {
+    TerminalHost host(pty.name());
+    host.DisableBreak();
+    ASSERT_TRUE(host.OpenScreen());
+    EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
+    std::string opened = pty.Take();
+    std::printf("screen opened (blank): %zu bytes\n", opened.size());
+    EXPECT_NE(opened.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+    EXPECT_NE(opened.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+
+    CellGrid frame = Panel();
+    host.Present(frame, CursorView{});
+    std::string first = pty.Take();
+    std::printf("first frame: %zu bytes\n", first.size());
+    EXPECT_NE(first.find("INITIAL ARMOR  : "), std::string::npos);
+    EXPECT_NE(first.find("\xe2\x96\x84"), std::string::npos) << "the half block as its Unicode glyph";
+    EXPECT_NE(first.find("38;5;124"), std::string::npos) << "red as xterm colour 124";
+    EXPECT_NE(first.find("48;5;19"), std::string::npos) << "blue background as xterm colour 19";
+    // The bottom-right cell is written with the terminal's auto-wrap off.
+    auto wrapOff = first.rfind("\x1b[?7l");
+    ASSERT_NE(wrapOff, std::string::npos);
+    EXPECT_NE(first.substr(wrapOff, first.find("\x1b[?7h", wrapOff) - wrapOff).find('Z'), std::string::npos);
+
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(pty.Take(), "") << "nothing changed, nothing sent";
+
+    frame[static_cast<std::size_t>(CellIndex(20, 2))].ch = '5';
+    host.Present(frame, CursorView{});
+    std::string change = pty.Take();
+    std::printf("one changed cell: %zu bytes\n", change.size());
+    EXPECT_NE(change.find('5'), std::string::npos);
+    EXPECT_LE(change.size(), 64u) << change;
+
+    host.RestoreScreen();
+    host.RestoreBreak();
+    std::string restored = pty.Take();
+    EXPECT_NE(restored.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+    EXPECT_FALSE(host.ScreenOpen());
+    host.RestoreScreen();  // a second time changes nothing
+    EXPECT_EQ(pty.Take(), "");
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
+TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
+  Pty pty(50, 80, "tmux-256color");
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  CellGrid frame = Blank();
+  pty.Take();
+  host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+  std::string shown = pty.Take();
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[3 q"), std::string::npos) << "underline";
+  EXPECT_NE(shown.find("\x1b[7;5H"), std::string::npos) << "at column 5, row 7";
+  host.Present(frame, CursorView{6, 7, true, CursorShape::HalfBlock});
+  EXPECT_NE(pty.Take().find("\x1b[1 q"), std::string::npos) << "block for insert mode";
+  host.Present(frame, CursorView{6, 7, false, CursorShape::HalfBlock});
+  EXPECT_NE(pty.Take().find("\x1b[?25l"), std::string::npos);
+  host.RestoreScreen();
+  std::string restored = pty.Take();
+  EXPECT_NE(restored.find("\x1b[2 q"), std::string::npos) << "shape put back";
+  EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos);
+}
+
+// The screen does not open, and the terminal is left exactly as it was.
+TEST(TerminalHost, RefusesWhatCannotShow80By50) {
+  struct Case {
+    int rows, cols;
+    const char* term;
+    std::string sent;  // the only bytes allowed to reach the terminal
+  };
+  const Case cases[] = {
+      {25, 80, "tmux-256color", ""},
+      {50, 79, "screen", ""},
+      {25, 80, "xterm-256color", "\x1b[8;50;80t"},  // asked, not granted
+      {50, 80, "dumb", ""},                         // no cursor addressing
+      {50, 80, "no-such-terminal", ""},
+      {50, 80, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Pty pty(c.rows, c.cols, c.term);
+    TerminalHost host(pty.name());
+    auto t0 = Clock::now();
+    EXPECT_FALSE(host.OpenScreen()) << (c.term ? c.term : "no TERM");
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(host.ScreenOpen());
+    EXPECT_EQ(pty.Take(), c.sent) << (c.term ? c.term : "no TERM");
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << (c.term ? c.term : "no TERM");
+  }
+}
+
+TEST(TerminalHost, KeysTypedOnTheTerminal) {
+  for (bool screen : {false, true}) {
+    Pty pty(50, 80, "xterm");
+    TerminalHost host(pty.name());
+    host.DisableBreak();
+    if (screen) {
+      ASSERT_TRUE(host.OpenScreen());
+    }
+    EXPECT_EQ(host.TakeKey(), std::nullopt);
+    if (!screen) {
+      termios raw = pty.Modes();
+      EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u) << "a key read without echo, Ctrl+C a key";
+    }
+
+    // A lone Esc comes at once; a sequence comes whole.
+    pty.Type("\x1b");
+    auto t0 = Clock::now();
+    host.WaitForKey();
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    std::optional<Key> key = host.TakeKey();
+    if (!key) {  // the wait may end a little before the Esc is settled
+      host.WaitForKey();
+      key = host.TakeKey();
+      waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    }
+    EXPECT_EQ(key, (Key{27, 0}));
+    EXPECT_LT(waited, 1000);
+    std::printf("lone Esc delivered after %lld ms (screen %s)\n", static_cast<long long>(waited), screen ? "open" : "closed");
+
+    pty.Type("\x1b[A\x03\x7f\xc3\xa9");
+    std::vector<Key> keys;
+    while (keys.size() < 4) {
+      host.WaitForKey();
+      while (auto k = host.TakeKey()) keys.push_back(*k);
+    }
+    EXPECT_EQ(keys, (std::vector<Key>{{0, 72}, {3, 0}, {8, 0}, {130, 0}}));
+
+    pty.Type("hello");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string typed;
+    while (auto k = host.TakeKey()) typed.push_back(static_cast<char>(k->ch));
+    EXPECT_EQ(typed, "hello") << "typed ahead, taken without waiting";
+
+    pty.Type("abc");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host.DiscardTypeahead();
+    EXPECT_EQ(host.TakeKey(), std::nullopt);
+
+    host.RestoreScreen();
+    host.RestoreBreak();
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+  }
+}
+
+TEST(TerminalHost, StopSignalsAndHangUpEndTheWait) {
+  {
+    Pty pty(50, 80, "xterm");
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    raise(SIGTERM);  // the host's handler only takes note
+    try {
+      host.WaitForKey();
+      ADD_FAILURE() << "the wait went on";
+    } catch (const dv::HostInterrupted& stop) {
+      EXPECT_EQ(stop.signal, SIGTERM);
+    }
+    host.RestoreScreen();
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+  }
+  {
+    Pty pty(50, 80, "xterm");
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    pty.HangUp();
+    try {
+      host.WaitForKey();
+      ADD_FAILURE() << "the wait went on";
+    } catch (const dv::HostInterrupted& stop) {
+      EXPECT_EQ(stop.signal, SIGHUP);
+    }
+    host.RestoreScreen();  // to a terminal that is gone: no crash, no hang
+  }
+}
+
+TEST(TerminalHost, ShrinkShowsWhatFitsAndGrowingRepaints) {
+  Pty pty(50, 80, "xterm-256color");
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  CellGrid frame = Blank();
+  Put(frame, 1, 1, "TOPLEFT", 0x1F);
+  Put(frame, 70, 50, "BOTTOMRGHT", 0x4F);
+  host.Present(frame, CursorView{});
+  pty.Take();
+
+  pty.Resize(20, 60);
+  host.Present(frame, CursorView{});
+  std::string small = pty.Take();
+  EXPECT_NE(small.find("TOPLEFT"), std::string::npos) << "what fits is drawn again";
+  EXPECT_EQ(small.find("BOTTOMRGHT"), std::string::npos);
+
+  pty.Resize(50, 80);
+  host.Present(frame, CursorView{});
+  std::string grown = pty.Take();
+  EXPECT_NE(grown.find("TOPLEFT"), std::string::npos);
+  EXPECT_NE(grown.find("BOTTOMRGHT"), std::string::npos) << "the whole screen once it fits again";
+  host.RestoreScreen();
+}
+
+TEST(TerminalHost, OtherDescriptorsAreNotThisConsole) {
+  Pty pty(50, 80, "xterm");
+  TerminalHost host(pty.name());
+  EXPECT_FALSE(host.StdinIsConsole() && host.StdoutIsConsole()) << "the test's own stdio is not the pty";
+  TerminalHost none("/nonexistent/tty");
+  EXPECT_FALSE(none.OpenScreen());
+  EXPECT_EQ(none.TakeKey(), std::nullopt);
+  EXPECT_THROW(none.WaitForKey(), dv::HostInterrupted);
+  EXPECT_FALSE(none.StdinIsConsole());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Terminal bytes to PC keys: what each terminal sends for each key the
+// editor knows, decoded to (character code, scan code).
+#include <curses.h>
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/KeyDecoder.h"
+#include "platform/TerminfoKeys.h"
+
+namespace {
+
+using dv::Key;
+using dv::KeyDecoder;
+
+constexpr Key Ch(int c) { return Key{static_cast<std::uint8_t>(c), 0}; }
+constexpr Key Ext(int scan) { return Key{0, static_cast<std::uint8_t>(scan)}; }
+
+std::string Show(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) out += "\\E";
+    else if (c < 32 || c >= 127) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+std::string Show(const std::vector<Key>& keys) {
+  std::string out;
+  for (const Key& k : keys) out += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan) + ")";
+  return out;
+}
+
+// Everything the bytes give once nothing more is coming.
+std::vector<Key> Decode(KeyDecoder& d, std::string_view bytes) {
+  d.Feed(bytes);
+  d.Flush();
+  std::vector<Key> keys;
+  while (auto k = d.Next()) keys.push_back(*k);
+  return keys;
+}
+
+std::vector<Key> Decode(std::string_view bytes, bool utf8 = true) {
+  KeyDecoder d(utf8);
+  return Decode(d, bytes);
+}
+
+struct Case {
+  const char* bytes;
+  std::vector<Key> keys;
+};
+
+// The bytes seen from tmux 3.3 (any inner TERM), xterm (normal and keypad
+// transmit mode), rxvt and the Linux console, and the plain control keys.
+TEST(TerminalKeys, SequencesOfTheCommonTerminals) {
+  const std::vector<Case> cases = {
+      // Control keys arrive as their codes; Backspace as 8 either way.
+      {"\x03\x13\x11\x16\x1a", {Ch(3), Ch(19), Ch(17), Ch(22), Ch(26)}},
+      {"\r\t\x08\x7f", {Ch(13), Ch(9), Ch(8), Ch(8)}},
+      {"\x01\x1c\x1d\x1e\x1f\n", {Ch(1), Ch(28), Ch(29), Ch(30), Ch(31), Ch(10)}},
+      {"aZ 9~", {Ch('a'), Ch('Z'), Ch(' '), Ch('9'), Ch('~')}},
+      // Cursor keys, normal and application mode.
+      {"\x1b[A\x1b[B\x1b[D\x1b[C", {Ext(72), Ext(80), Ext(75), Ext(77)}},
+      {"\x1bOA\x1bOB\x1bOD\x1bOC", {Ext(72), Ext(80), Ext(75), Ext(77)}},
+      // Home and End: vt220 / tmux / Linux, rxvt, xterm, xterm keypad mode.
+      {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {Ext(71), Ext(79), Ext(71), Ext(79)}},
+      {"\x1b[H\x1b[F\x1bOH\x1bOF", {Ext(71), Ext(79), Ext(71), Ext(79)}},
+      {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {Ext(73), Ext(81), Ext(82), Ext(83)}},
+      // F1-F12: xterm/tmux, vt220/rxvt, Linux console.
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {Ext(59), Ext(60), Ext(61), Ext(62)}},
+      {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {Ext(59), Ext(60), Ext(61), Ext(62), Ext(63)}},
+      {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {Ext(59), Ext(60), Ext(61), Ext(62), Ext(63)}},
+      {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {Ext(64), Ext(65), Ext(66), Ext(67), Ext(68)}},
+      {"\x1b[23~\x1b[24~", {Ext(133), Ext(134)}},
+      // Ctrl forms: xterm/tmux, rxvt.
+      {"\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~",
+       {Ext(115), Ext(116), Ext(117), Ext(118), Ext(119), Ext(132)}},
+      {"\x1bOd\x1bOc\x1b[8^\x1b[6^\x1b[7^\x1b[5^", {Ext(115), Ext(116), Ext(117), Ext(118), Ext(119), Ext(132)}},
+      {"\x1bO5D\x1b[4;5~\x1b[1;5A", {Ext(115), Ext(117), Ext(141)}},
+      // Shift leaves cursor keys alone; Shift+Tab, Shift+F1, Alt+Up.
+      {"\x1b[1;2A\x1b[d\x1b[Z\x1b[1;2P\x1b[1;3A", {Ext(72), Ext(75), Ext(15), Ext(84), Ext(152)}},
+      // The numeric keypad in application mode types its characters.
+      {"\x1bOp\x1bOy\x1bOM\x1bOk", {Ch('0'), Ch('9'), Ch(13), Ch('+')}},
+      // Replies and reports that are not keys vanish whole.
+      {"\x1b[I\x1b[O\x1b[?1;2c\x1b[8;50;80t\x1b[200~x", {Ch('x')}},
+      {"\x1b[99~\x1b[1 q\x1bOE\x1b[E", {}},
+  };
+  for (const Case& c : cases) {
+    std::string_view bytes = c.bytes;
+    EXPECT_EQ(Show(Decode(bytes)), Show(c.keys)) << "bytes " << Show(bytes);
+  }
+  EXPECT_EQ(Show(Decode(std::string_view("\0", 1))), Show({Ext(3)}));  // Ctrl+@
+}
+
+// The key strings each terminal's description lists decode to the key they
+// name, with that description's keys added as the host adds them.
+TEST(TerminalKeys, EveryTerminfoKeyOfTheCheckedTerminals) {
+  struct Cap {
+    const char* name;
+    Key key;
+  };
+  const std::vector<Cap> caps = {
+      {"kcuu1", Ext(72)}, {"kcud1", Ext(80)}, {"kcub1", Ext(75)}, {"kcuf1", Ext(77)}, {"khome", Ext(71)},
+      {"kend", Ext(79)},  {"kpp", Ext(73)},   {"knp", Ext(81)},   {"kich1", Ext(82)}, {"kdch1", Ext(83)},
+      {"kf1", Ext(59)},   {"kf2", Ext(60)},   {"kf3", Ext(61)},   {"kf4", Ext(62)},   {"kf5", Ext(63)},
+      {"kf6", Ext(64)},   {"kf7", Ext(65)},   {"kf8", Ext(66)},   {"kf9", Ext(67)},   {"kf10", Ext(68)},
+      {"kf11", Ext(133)}, {"kf12", Ext(134)}, {"kbs", Ch(8)},     {"kcbt", Ext(15)},  {"kLFT5", Ext(115)},
+      {"kRIT5", Ext(116)}, {"kEND5", Ext(117)}, {"kNXT5", Ext(118)}, {"kHOM5", Ext(119)}, {"kPRV5", Ext(132)},
+  };
+  int null = open("/dev/null", O_WRONLY);
+  for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "screen", "screen-256color", "linux"}) {
+    int err = 0;
+    if (setupterm(const_cast<char*>(term), null, &err) != OK) {
+      ADD_FAILURE() << "no terminfo entry for " << term;
+      continue;
+    }
+    KeyDecoder d;
+    dv::AddTerminfoKeys(d);
+    int found = 0;
+    for (const Cap& cap : caps) {
+      const char* s = tigetstr(const_cast<char*>(cap.name));
+      if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
+      ++found;
+      EXPECT_EQ(Show(Decode(d, s)), Show({cap.key})) << term << " " << cap.name << " = " << Show(s);
+    }
+    EXPECT_GE(found, 22) << term;  // all of kcuu1..kbs are there
+    del_curterm(cur_term);
+  }
+  close(null);
+}
+
+TEST(TerminalKeys, EscAloneAndEscSequencesSplitAcrossReads) {
+  KeyDecoder d;
+  d.Feed("\x1b");
+  EXPECT_FALSE(d.HasKey());  // could be the start of a sequence
+  EXPECT_TRUE(d.Pending());
+  d.Flush();
+  EXPECT_EQ(d.Next(), Ch(27));
+
+  // A sequence in pieces, with no pause long enough for a flush between.
+  for (std::string_view seq : {"\x1b[A", "\x1b[1;5D", "\x1bOP", "\x1b[[B", "\x1b[24~"}) {
+    KeyDecoder p;
+    for (char c : seq) p.Feed(std::string_view(&c, 1));
+    std::vector<Key> keys;
+    while (auto k = p.Next()) keys.push_back(*k);
+    EXPECT_EQ(keys.size(), 1u) << Show(seq) << " gave " << Show(keys);
+    EXPECT_NE(keys.empty() ? Ch(27) : keys[0], Ch(27)) << Show(seq);
+  }
+
+  // Esc then another key at once; Esc twice; Esc before a sequence.
+  EXPECT_EQ(Show(Decode("\x1bx")), Show({Ch(27), Ch('x')}));
+  EXPECT_EQ(Show(Decode("\x1b\x1b")), Show({Ch(27), Ch(27)}));
+  EXPECT_EQ(Show(Decode("\x1b\x1b[A")), Show({Ch(27), Ext(72)}));
+  // A sequence cut off for good is dropped, never a stray Esc; a control
+  // key inside it still counts.
+  EXPECT_EQ(Show(Decode("\x1b[1;")), Show(std::vector<Key>{}));
+  EXPECT_EQ(Show(Decode("\x1b[1\x03")), Show({Ch(3)}));
+  EXPECT_EQ(Show(Decode("\x1bO")), Show(std::vector<Key>{}));
+}
+
+TEST(TerminalKeys, TypedTextBackToCodePage437) {
+  EXPECT_EQ(Show(Decode("\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa3\xc3\x9f")),
+            Show({Ch(130), Ch(128), Ch(176), Ch(156), Ch(225)}));  // é Ç ░ £ ß
+  EXPECT_EQ(Show(Decode("\xe2\x82\xac\xf0\x9f\x98\x80" "a")), Show({Ch('a')}));  // € and an emoji: no PC glyph
+  EXPECT_EQ(Show(Decode("\xc3(\xff\xc0\xaf" "b")), Show({Ch('('), Ch('b')}));    // broken UTF-8 is dropped
+  EXPECT_EQ(Show(Decode("\xe9\xa3", false)), Show({Ch(130), Ch(156)}));        // Latin-1 terminal: é £
+
+  KeyDecoder d;  // a character split across reads
+  d.Feed("\xe2\x96");
+  EXPECT_FALSE(d.HasKey());
+  d.Feed("\x92");
+  EXPECT_EQ(d.Next(), Ch(177));
+}
+
+TEST(TerminalKeys, PasteIsManyKeysTypedAhead) {
+  std::string paste;
+  for (int i = 0; i < 500; ++i) paste += "12345\x1b[C";
+  KeyDecoder d;
+  d.Feed(paste);
+  int count = 0;
+  while (d.Next()) ++count;
+  EXPECT_EQ(count, 3000);
+  EXPECT_FALSE(d.Pending());
+}
+
+TEST(TerminalKeys, ExactSequencesWinOverTheGenericReading) {
+  KeyDecoder d;
+  d.AddSequence("\x1b[25~", Ext(84));  // a terminal whose Shift+F1 is F13
+  d.AddSequence("\x1b?x", Ext(83));
+  d.Feed("\x1b[25~\x1b?x\x1b[A");
+  EXPECT_EQ(d.Next(), Ext(84));
+  EXPECT_EQ(d.Next(), Ext(83));
+  EXPECT_EQ(d.Next(), Ext(72));
+  d.Feed("\x1b?");
+  EXPECT_FALSE(d.HasKey());  // the start of "\E?x"
+  d.Flush();
+  EXPECT_FALSE(d.HasKey());
+}
+
+TEST(TerminalKeys, OnlyValidKeysAreReported) {
+  EXPECT_TRUE(dv::IsDecodableKey(Ch(1)));
+  EXPECT_TRUE(dv::IsDecodableKey(Ext(72)));
+  EXPECT_TRUE(dv::IsDecodableKey(Ext(134)));
+  EXPECT_FALSE(dv::IsDecodableKey(Ext(0)));
+  EXPECT_FALSE(dv::IsDecodableKey(Key{'a', 30}));
+  EXPECT_FALSE(dv::IsDecodableKey(Ext(200)));
+}
+
+}  // namespace

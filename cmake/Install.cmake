@@ -13,6 +13,8 @@ install(PROGRAMS $<TARGET_FILE:make-sample-doom>
 install(FILES man/doomvalues.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 file(GLOB DV_USER_DOCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
+# Notes for developers stay out of the package.
+list(FILTER DV_USER_DOCS EXCLUDE REGEX "/benchmark[^/]*\\.md$")
 install(FILES README.md ${DV_USER_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/screen.png)
   install(FILES docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR})

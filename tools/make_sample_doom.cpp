@@ -2,9 +2,18 @@
 // holds the game's usual starting values at the positions the editor uses, so
 // the editor can be tried without the game.
 //
-//   make-sample-doom [FILE]      (default: DOOM.EXE in the current directory)
+//   make-sample-doom [--force] [FILE]   (default: DOOM.EXE in the current directory)
+//
+// An existing file is left alone unless --force is given: run by mistake in a
+// game directory, this must not replace the real DOOM.EXE.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,11 +27,24 @@ void Put(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t valu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [FILE]\n", argv[0]);
+  bool force = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--force" && !force) {
+      force = true;
+    } else if (!path) {
+      path = argv[i];
+    } else {
+      path = nullptr;
+      argc = -1;
+      break;
+    }
+  }
+  if (argc < 0) {
+    std::fprintf(stderr, "usage: %s [--force] [FILE]\n", argv[0]);
     return 2;
   }
-  const char* path = argc == 2 ? argv[1] : "DOOM.EXE";
+  if (!path) path = "DOOM.EXE";
   std::vector<std::uint8_t> file(kSize, 0);
   // A recognisable filler, so a dump shows where the values sit.
   for (std::size_t i = 0; i < kSize; ++i) file[i] = static_cast<std::uint8_t>(0x90);
@@ -37,9 +59,27 @@ int main(int argc, char** argv) {
   Put(file, 548368, 4, 4);      // shells per item
   Put(file, 548372, 20, 4);     // cells per item
   Put(file, 548376, 1, 4);      // rockets per item
-  std::FILE* out = std::fopen(path, "wb");
-  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
-    std::perror(path);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+  if (fd < 0) {
+    if (errno == EEXIST)
+      std::fprintf(stderr, "%s: already exists; not replaced (use --force to replace it)\n", path);
+    else
+      std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    return 1;
+  }
+  std::size_t done = 0;
+  while (done < file.size()) {
+    ssize_t n = ::write(fd, file.data() + done, file.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::fprintf(stderr, "%s: %s\n", path, n < 0 ? std::strerror(errno) : "short write");
+      ::close(fd);
+      return 1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
     return 1;
   }
   return 0;

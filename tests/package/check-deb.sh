@@ -91,6 +91,12 @@ done
 mkdir "$work/here"
 (cd "$work/here" && "$root/usr/bin/doomvalues-make-sample") || fail "sample maker without argument"
 cmp -s "$work/DOOM.EXE" "$work/here/DOOM.EXE" || fail "sample maker without argument wrote another file"
+# A real DOOM.EXE in the way is never replaced, unless asked.
+printf 'real game' >"$work/here/DOOM.EXE"
+if (cd "$work/here" && "$root/usr/bin/doomvalues-make-sample" 2>/dev/null); then fail "sample maker replaced a file"; fi
+[ "$(cat "$work/here/DOOM.EXE")" = "real game" ] || fail "sample maker changed an existing file"
+(cd "$work/here" && "$root/usr/bin/doomvalues-make-sample" --force) || fail "sample maker --force"
+cmp -s "$work/DOOM.EXE" "$work/here/DOOM.EXE" || fail "sample maker --force wrote another file"
 
 # The unpacked editor runs: in a directory without DOOM.EXE it stops before
 # touching any terminal, with the report on standard output and status 255.

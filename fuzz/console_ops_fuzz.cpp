@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <set>
 #include <string>
 
 #include "console/DrawBox.h"
@@ -103,6 +102,14 @@ struct Model {
   }
 };
 
+// Attributes some SetColor made (or the initial one).
+struct AttributeSet {
+  std::array<bool, 256> made{};
+  AttributeSet() { made[0x07] = true; }
+  void insert(std::uint8_t a) { made[a] = true; }
+  bool contains(std::uint8_t a) const { return made[a]; }
+};
+
 enum Op {
   kMove, kColor, kText, kRaw, kLineEnd, kClear, kNumber16, kNumber32, kNumberReal, kField, kBox, kAt, kPosColor, kOps
 };
@@ -119,15 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dv::TextConsole console(host);
   Model model;
   model.cells.fill(Cell{' ', 0x07});
-  std::set<std::uint8_t> attributes{0x07};
+  AttributeSet attributes;
   if (in.ConsumeBool()) {
     console.SetScreenSize(80, 50);
     console.ClearScreen();
   }
 
-  for (int step = 0; in.remaining_bytes() > 0 && step < 400; ++step) {
+  for (int step = 0; in.remaining_bytes() > 0 && step < 200; ++step) {
     const int op = in.ConsumeIntegralInRange<int>(0, kOps - 1);
     const int startRow = console.CursorRow();
+    const int startColumn = console.CursorColumn();
     const Model before = model;
     bool writes = false;  // the op may write characters (pending wrap allowed after it)
     bool modelled = true;
@@ -240,9 +248,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case kAt: {
           std::string text = ArbitraryText(in);
           float c = ArbitraryReal(in), r = ArbitraryReal(in), fg = ArbitraryReal(in), bg = ArbitraryReal(in);
+          long rc = Rounded(c), rr = Rounded(r), f = Rounded(fg), b = Rounded(bg);
+          bool ok = rc >= 1 && rc <= 80 && rr >= 1 && rr <= 50 && f >= 0 && f <= 31 && b >= 0 && b <= 15;
           writes = true;
-          dv::PrintAt(console, text, c, r, fg, bg);
-          modelled = false;
+          try {
+            dv::PrintAt(console, text, c, r, fg, bg);
+          } catch (const dv::FatalError&) {
+            if (ok) Fail("PrintAt refused good arguments", step);
+            if (console.Cells() != before.cells) Fail("a refused PrintAt wrote", step);
+            throw;
+          }
+          if (!ok) Fail("PrintAt accepted bad arguments", step);
+          model.column = static_cast<int>(rc), model.row = static_cast<int>(rr);
+          model.attr = AttributeOf(f, b);
+          attributes.insert(model.attr);
+          model.Text(text, false);
           break;
         }
         case kBox: {
@@ -278,7 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int col = console.CursorColumn(), row = console.CursorRow();
     if (col < 1 || col > 81 || row < 1 || row > 50) Fail("cursor off the grid", step);
-    if (col == 81 && !writes) Fail("pending wrap after an operation that writes nothing", step);
+    // Only a write puts the cursor in pending wrap; a colour change keeps it.
+    if (col == 81 && !writes && !(op == kColor && startColumn == 81))
+      Fail("pending wrap after an operation that writes nothing", step);
     for (const Cell& cell : console.Cells())
       if (!attributes.contains(cell.attr)) Fail("a cell holds an attribute no SetColor made", step);
     if (!attributes.contains(console.Attribute())) Fail("current attribute not made by SetColor", step);

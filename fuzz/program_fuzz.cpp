@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <array>
@@ -59,25 +60,39 @@ const Bytes& Sample() {
   return bytes;
 }
 
+// The scratch DOOM.EXE. Writes to it are watched, so that a run that wrote
+// nothing needs no read-back and the next run no rewrite.
 struct Scratch {
   std::string dir;
   std::string file;
   Bytes onDisk;  // what the file holds now, as last read or written
   bool known = false;
+  int watch = -1;
 
   Scratch() {
     std::string templ = (std::filesystem::temp_directory_path() / "dvfuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) Fail("mkdtemp");
     dir = templ;
     file = dir + "/DOOM.EXE";
+    watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0)
+      Fail("inotify");
   }
   ~Scratch() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
 
+  // True when anything in the directory changed since the last call.
+  bool Touched() {
+    bool any = false;
+    alignas(inotify_event) char buffer[4096];
+    while (::read(watch, buffer, sizeof buffer) > 0) any = true;
+    return any;
+  }
+
   void Reset(const Bytes& bytes) {
-    if (known && onDisk == bytes) return;
+    if (known && onDisk.size() == bytes.size() && onDisk == bytes) return;
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) Fail("create DOOM.EXE");
     std::size_t done = 0;
@@ -89,6 +104,7 @@ struct Scratch {
     ::close(fd);
     onDisk = bytes;
     known = true;
+    Touched();
   }
 
   Bytes Read() {
@@ -222,11 +238,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   Scratch& scratch = TheScratch();
 
-  // The file: usually the sample, sometimes cut short or empty.
+  // The file: usually the sample, sometimes with arbitrary item bytes (any
+  // value, negative ones too), cut short or empty.
   Bytes original;
   const int shape = in.ConsumeIntegralInRange(0, 15);
-  if (shape < 13) {
+  if (shape < 11) {
     original = Sample();
+  } else if (shape < 13) {
+    original = Sample();
+    for (auto [offset, count] : kPanelItems)
+      for (int i = 0; i < count; ++i) original[offset + static_cast<std::size_t>(i)] = in.ConsumeIntegral<std::uint8_t>();
   } else if (shape < 15) {
     original = Sample();
     std::size_t cut = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(324770, 324830)
@@ -277,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (host.inner.ScreenOpen()) Fail("screen left open");
   if (host.inner.breakDisabled) Fail("break key left disabled");
 
+  if (!scratch.Touched()) return 0;  // nothing written: the file is as it was
   const Bytes after = scratch.Read();
   if (after == original) return 0;
   if (!host.inner.can80x50) Fail("file changed although the screen never opened");

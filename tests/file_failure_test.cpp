@@ -507,6 +507,24 @@ TEST_F(ReadOnlyFile, ModeBitsForAUserWithoutOverride) {
   ExpectShownThenRefusedAtTheFirstWrite(Decode(child.text));
 }
 
+// Opening for reading is the existence check, so a file that may only be
+// written is refused there, before the screen is touched.
+TEST_F(ReadOnlyFile, AWriteOnlyFileIsRefusedByTheExistenceCheck) {
+  ASSERT_EQ(chmod(file.c_str(), 0222), 0);
+  ChildResult child = InChild([&]() -> std::string {
+    if (getuid() == 0 && !DropDacOverride()) return "capset failed";
+    std::string refusal = WriteOpenRefusal(file);
+    if (refusal != "EACCES ok ") return "precondition: open for writing gave " + refusal;
+    return Encode(RunEditor(dir.path(), kSaveAtOnce));
+  });
+  ASSERT_TRUE(child.exited);
+  Outcome o = Decode(child.text);
+  EXPECT_EQ(o.code, 255);
+  EXPECT_TRUE(IsReport(o.out, kAccess));
+  EXPECT_EQ(o.opens, 0);
+  EXPECT_TRUE(dvtest::ReadBytes(file) == sample);
+}
+
 TEST_F(ReadOnlyFile, ImmutableFile) {
   int fd = open(file.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);

@@ -1,0 +1,343 @@
+// The real binary in a real terminal: a tmux server of our own per test, the
+// program started from a dash script that notes the terminal modes before
+// and after and the exit status. What the pane shows is what a user sees.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Eventually(const std::function<bool()>& ready, int seconds = 30) {
+  auto until = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < until) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return ready();
+}
+
+bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1 && command -v dash >/dev/null 2>&1") == 0; }
+
+struct Options {
+  const char* term = "tmux-256color";
+  const char* locale = "C.UTF-8";
+  int columns = 80, rows = 50;
+  bool withGame = true;
+  bool stdoutToFile = false;
+  // The program in a process group of its own, the terminal's foreground
+  // group, as a job-control shell runs it (only then does SIGTSTP stop it).
+  bool ownGroup = false;
+};
+
+constexpr const char* kOwnGroup =
+    "python3 -c 'import os,signal,sys; os.setpgid(0,0); signal.signal(signal.SIGTTOU,signal.SIG_IGN); "
+    "os.tcsetpgrp(0,os.getpgrp()); signal.signal(signal.SIGTTOU,signal.SIG_DFL); os.execvp(sys.argv[1],sys.argv[1:])' ";
+
+// One run: scratch directory, script, tmux server, pane.
+class PaneRun {
+ public:
+  explicit PaneRun(const Options& o = {}) : socket_("dvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+    if (o.withGame) dvtest::WriteBytes(dir_.file("DOOM.EXE"), dvtest::SampleBytes());
+    std::ofstream script(dir_.file("run.sh"));
+    script << "cd " << dir_.path() << "\n"
+           << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
+           << "stty -g >modes.before\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << "\n"
+           << "echo $? >status.tmp\n"
+           << "stty -g >modes.after\n"
+           << "mv status.tmp status\n"
+           << "exec sleep 600\n";
+    script.close();
+    ok_ = Tmux("-f /dev/null new-session -d -x " + std::to_string(o.columns) + " -y " + std::to_string(o.rows) +
+               " 'dash " + dir_.file("run.sh") + "'") == 0;
+  }
+  ~PaneRun() { Tmux("kill-server >/dev/null 2>&1"); }
+
+  bool ok() const { return ok_; }
+  const dvtest::TempDir& dir() const { return dir_; }
+  int Tmux(const std::string& args) const { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
+  std::string Output(const std::string& args) const {
+    std::string out;
+    if (std::FILE* p = popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+      pclose(p);
+    }
+    return out;
+  }
+  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+  std::vector<std::string> Rows(bool escapes = false) const {
+    std::vector<std::string> rows;
+    std::string all = Output(std::string("capture-pane -p") + (escapes ? " -e" : ""));
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
+      rows.push_back(all.substr(start, nl - start));
+    return rows;
+  }
+  std::string Screen() const {
+    std::string text;
+    for (const auto& r : Rows()) text += r + "\n";
+    return text;
+  }
+  std::string Format(const std::string& f) const {
+    std::string s = Output("display -p '" + f + "'");
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  bool Alternate() const { return Format("#{alternate_on}") == "1"; }
+  bool CursorVisible() const { return Format("#{cursor_flag}") == "1"; }
+
+  int Pid() const {
+    std::string p;
+    Eventually([&] { return !(p = Slurp(dir_.file("pid"))).empty(); });
+    return p.empty() ? -1 : std::stoi(p);
+  }
+  bool Ended(int seconds = 30) const {
+    return Eventually([&] { return std::filesystem::exists(dir_.file("status")); }, seconds);
+  }
+  int Status() const { return std::stoi(Slurp(dir_.file("status"))); }
+  bool ModesRestored() const {
+    std::string before = Slurp(dir_.file("modes.before"));
+    return !before.empty() && before == Slurp(dir_.file("modes.after"));
+  }
+  bool GameUnchanged() const { return dvtest::ReadBytes(dir_.file("DOOM.EXE")) == dvtest::SampleBytes(); }
+  // The editor's screen is up: its frame on the top row, the menu below.
+  bool ShowsEditor() const {
+    auto rows = Rows();
+    return rows.size() >= 50 && Screen().find("DISCARD CHANGES") != std::string::npos;
+  }
+  bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+  // Presses a key until the program ends: the report's prompt drops keys
+  // typed during its pause.
+  bool PressUntilEnded(const std::string& key) const {
+    for (int i = 0; i < 30; ++i) {
+      Keys(key);
+      if (Ended(1)) return true;
+    }
+    return false;
+  }
+  std::string PaneModes() const {
+    std::string out;
+    if (std::FILE* p = popen(("stty -g <" + Format("#{pane_tty}")).c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
+
+ private:
+  static inline int count_ = 0;
+  dvtest::TempDir dir_;
+  std::string socket_;
+  bool ok_ = false;
+};
+
+#define REQUIRE_TMUX() \
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux or dash missing"
+
+// Per TERM: the screen and its colours as the terminal shows them, the
+// cursor hidden, Esc ends at once and puts everything back.
+TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    const char* blueCell;  // how capture-pane writes the panel's blue frame
+  };
+  const Case cases[] = {
+      {"tmux-256color", "38;5;19m"}, {"xterm-256color", "38;5;19m"}, {"screen-256color", "38;5;19m"},
+      {"screen", "34m"},             {"xterm", "34m"},               {"linux", "34m"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.term = c.term;
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << c.term << "\n" << run.Screen();
+    std::string colours;
+    for (const auto& r : run.Rows(true)) colours += r;
+    EXPECT_NE(colours.find(c.blueCell), std::string::npos) << c.term;
+    EXPECT_NE(run.Rows()[0].find("▄▄▄▄"), std::string::npos) << c.term << ": the frame in its block glyphs";
+    if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
+      EXPECT_TRUE(run.Alternate()) << c.term;
+    }
+    EXPECT_FALSE(run.CursorVisible()) << c.term;
+
+    auto t0 = Clock::now();
+    run.Keys("Escape");
+    ASSERT_TRUE(run.Ended()) << c.term << "\n" << run.Screen();
+    std::printf("%s: Esc to exit status in %lld ms\n", c.term,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()));
+    EXPECT_EQ(run.Status(), 0) << c.term;
+    EXPECT_TRUE(run.ModesRestored()) << c.term;
+    EXPECT_TRUE(run.GameUnchanged()) << c.term;
+    EXPECT_FALSE(run.Alternate()) << c.term;
+    EXPECT_TRUE(run.CursorVisible()) << c.term;
+  }
+}
+
+TEST(TmuxHost, StdoutRedirectedGetsNoEscapes) {
+  REQUIRE_TMUX();
+  Options o;
+  o.stdoutToFile = true;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(Slurp(run.dir().file("out.txt")), "");
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(TmuxHost, NoGameFileReportsAndWaitsForAKey) {
+  REQUIRE_TMUX();
+  Options o;
+  o.withGame = false;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  EXPECT_TRUE(run.Shows("File not found in line 0 of module")) << run.Screen();
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_FALSE(run.Ended(1)) << "waits for the key";
+  ASSERT_TRUE(run.PressUntilEnded("x"));
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE")));
+  EXPECT_FALSE(std::filesystem::exists(run.dir().file("doom.exe")));
+}
+
+// A terminal too small for 80 by 50 is left alone: the report in the normal
+// screen, the modes as they were.
+TEST(TmuxHost, SmallerThan80By50IsAnIllegalFunctionCall) {
+  REQUIRE_TMUX();
+  for (auto [columns, rows] : {std::pair{80, 49}, std::pair{79, 50}, std::pair{100, 25}}) {
+    Options o;
+    o.columns = columns;
+    o.rows = rows;
+    o.term = "xterm-256color";  // asks for 80 by 50 first; tmux does not grant it
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+    EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module")) << run.Screen();
+    EXPECT_FALSE(run.Alternate());
+    EXPECT_TRUE(run.CursorVisible());
+    ASSERT_TRUE(run.PressUntilEnded("Enter"));
+    EXPECT_EQ(run.Status(), 255);
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_TRUE(run.GameUnchanged());
+  }
+}
+
+TEST(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  const std::string before = run.Screen();
+  run.Tmux("resize-window -x 50 -y 20");
+  ASSERT_TRUE(Eventually([&] { return run.Rows().size() == 20; }));
+  EXPECT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR") != std::string::npos; })) << run.Screen();
+  run.Tmux("resize-window -x 80 -y 50");
+  EXPECT_TRUE(Eventually([&] { return run.Screen() == before; })) << run.Screen();
+  // Still working: a value edited after the resize shows up.
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  run.Keys("5 Enter");
+  EXPECT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; })) << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("SAVE CHANGES"); }));
+}
+
+// Stopped from outside with a change pending: nothing saved, the terminal
+// put back, 128 + the signal. The fatal signals put it back too.
+TEST(TmuxHost, SignalsFromOutsideEndWithoutSaving) {
+  REQUIRE_TMUX();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+    PaneRun run;
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+    run.Keys("Enter");
+    ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+    run.Keys("5 Enter");
+    ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+        << run.Screen();
+    ASSERT_EQ(kill(run.Pid(), sig), 0);
+    ASSERT_TRUE(run.Ended()) << strsignal(sig);
+    EXPECT_EQ(run.Status(), 128 + sig) << strsignal(sig);
+    EXPECT_TRUE(run.ModesRestored()) << strsignal(sig);
+    EXPECT_TRUE(run.GameUnchanged()) << strsignal(sig);
+    EXPECT_FALSE(run.Alternate()) << strsignal(sig);
+    EXPECT_TRUE(run.CursorVisible()) << strsignal(sig);
+  }
+}
+
+TEST(TmuxHost, SuspendAndContinueRepaint) {
+  REQUIRE_TMUX();
+  if (std::system("command -v python3 >/dev/null") != 0) GTEST_SKIP() << "python3 missing";
+  Options o;
+  o.ownGroup = true;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  const std::string before = run.Screen();
+  const int pid = run.Pid();
+
+  // SIGTSTP: the normal screen while stopped, the same screen after.
+  kill(pid, SIGTSTP);
+  EXPECT_TRUE(Eventually([&] { return !run.Alternate() && run.CursorVisible(); }));
+  EXPECT_EQ(run.PaneModes(), Slurp(run.dir().file("modes.before"))) << "the modes of the start while stopped";
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return run.Alternate() && run.Screen() == before; })) << run.Screen();
+  EXPECT_FALSE(run.CursorVisible());
+
+  // SIGSTOP gives no warning: scribble on the screen meanwhile; SIGCONT
+  // draws every cell again.
+  kill(pid, SIGSTOP);
+  std::string tty = run.Format("#{pane_tty}");
+  { std::ofstream(tty) << "\x1b[5;5HSCRIBBLE\x1b[1;1H"; }
+  EXPECT_TRUE(Eventually([&] { return run.Shows("SCRIBBLE"); }));
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return run.Screen() == before; })) << run.Screen();
+
+  // Keys still arrive raw: Esc ends at once.
+  run.Keys("Escape");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+// The terminal goes away: the program ends (it does not spin on dead input).
+TEST(TmuxHost, HangUpEndsTheProgram) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  const int pid = run.Pid();
+  run.Tmux("kill-server");
+  EXPECT_TRUE(Eventually([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
+}  // namespace

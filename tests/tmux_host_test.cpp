@@ -41,6 +41,7 @@ bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1 && command -v
 struct Options {
   const char* term = "tmux-256color";
   const char* locale = "C.UTF-8";
+  std::string terminfo;  // a directory of compiled terminfo entries to use
   int columns = 80, rows = 50;
   bool withGame = true;
   bool stdoutToFile = false;
@@ -61,6 +62,7 @@ class PaneRun {
     std::ofstream script(dir_.file("run.sh"));
     script << "cd " << dir_.path() << "\n"
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
+           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
            << "stty -g >modes.before\n"
            << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << "\n"
            << "echo $? >status.tmp\n"
@@ -157,43 +159,75 @@ class PaneRun {
 #define REQUIRE_TMUX() \
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux or dash missing"
 
-// Per TERM: the screen and its colours as the terminal shows them, the
-// cursor hidden, Esc ends at once and puts everything back.
+// A direct-colour terminal description (tmux passes 24-bit colour through).
+std::string DirectColourTerminfo(const dvtest::TempDir& dir) {
+  std::ofstream(dir.file("direct.ti"))
+      << "dvtest-direct|direct colour,\n"
+         "\tRGB, colors#0x1000000, pairs#0x10000,\n"
+         "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48\\:2\\:\\:%p1%{65536}%/%d\\:%p1%{256}%/%{255}%&%d\\:%p1%{255}%&%d%;m,\n"
+         "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38\\:2\\:\\:%p1%{65536}%/%d\\:%p1%{256}%/%{255}%&%d\\:%p1%{255}%&%d%;m,\n"
+         "\tuse=tmux-256color,\n";
+  std::string out = dir.file("terminfo");
+  if (std::system(("tic -x -o " + out + " " + dir.file("direct.ti") + " 2>/dev/null").c_str()) != 0) return "";
+  return out;
+}
+
+// Per TERM and locale: the screen and its colours as the terminal shows
+// them, the cursor hidden; Esc ends at once and puts everything back.
 TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
   REQUIRE_TMUX();
+  dvtest::TempDir terminfo;
   struct Case {
     const char* term;
+    const char* locale;
     const char* blueCell;  // how capture-pane writes the panel's blue frame
+    const char* frame;     // the frame's top row as capture-pane shows it
   };
   const Case cases[] = {
-      {"tmux-256color", "38;5;19m"}, {"xterm-256color", "38;5;19m"}, {"screen-256color", "38;5;19m"},
-      {"screen", "34m"},             {"xterm", "34m"},               {"linux", "34m"},
+      {"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
+      {"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
+      {"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
+      {"screen", "C.UTF-8", "34m", "▄▄▄▄"},
+      {"xterm", "C.UTF-8", "34m", "▄▄▄▄"},
+      {"linux", "C.UTF-8", "34m", "▄▄▄▄"},
+      {"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄"},
+      // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
+      {"tmux-256color", "C", "38;5;19m", "0000"},
   };
   for (const Case& c : cases) {
+    std::string what = std::string(c.term) + " in " + c.locale;
     Options o;
     o.term = c.term;
+    o.locale = c.locale;
+    if (std::string(c.term) == "dvtest-direct") {
+      o.terminfo = DirectColourTerminfo(terminfo);
+      if (o.terminfo.empty()) {
+        ADD_FAILURE() << "tic failed";
+        continue;
+      }
+    }
     PaneRun run(o);
     ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << c.term << "\n" << run.Screen();
+    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << what << "\n" << run.Screen();
     std::string colours;
     for (const auto& r : run.Rows(true)) colours += r;
-    EXPECT_NE(colours.find(c.blueCell), std::string::npos) << c.term;
-    EXPECT_NE(run.Rows()[0].find("▄▄▄▄"), std::string::npos) << c.term << ": the frame in its block glyphs";
+    EXPECT_NE(colours.find(c.blueCell), std::string::npos) << what;
+    EXPECT_EQ(run.Rows()[0].find(c.frame), 0u) << what << ": the frame's glyphs";
     if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
-      EXPECT_TRUE(run.Alternate()) << c.term;
+      EXPECT_TRUE(run.Alternate()) << what;
     }
-    EXPECT_FALSE(run.CursorVisible()) << c.term;
+    EXPECT_FALSE(run.CursorVisible()) << what;
 
     auto t0 = Clock::now();
     run.Keys("Escape");
-    ASSERT_TRUE(run.Ended()) << c.term << "\n" << run.Screen();
-    std::printf("%s: Esc to exit status in %lld ms\n", c.term,
+    ASSERT_TRUE(run.Ended()) << what << "\n" << run.Screen();
+    std::printf("%s: Esc to exit status in %lld ms\n", what.c_str(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()));
-    EXPECT_EQ(run.Status(), 0) << c.term;
-    EXPECT_TRUE(run.ModesRestored()) << c.term;
-    EXPECT_TRUE(run.GameUnchanged()) << c.term;
-    EXPECT_FALSE(run.Alternate()) << c.term;
-    EXPECT_TRUE(run.CursorVisible()) << c.term;
+    EXPECT_EQ(run.Status(), 0) << what;
+    EXPECT_TRUE(run.ModesRestored()) << what;
+    EXPECT_TRUE(run.GameUnchanged()) << what;
+    EXPECT_FALSE(run.Alternate()) << what;
+    EXPECT_TRUE(run.CursorVisible()) << what;
   }
 }
 

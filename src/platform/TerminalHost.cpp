@@ -19,6 +19,17 @@
 #include "platform/TerminalSignals.h"
 #include "platform/TerminfoKeys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DV_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DV_LSAN 1
+#endif
+#endif
+#ifdef DV_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace dv {
 
 namespace {
@@ -213,7 +224,13 @@ bool TerminalHost::StartCurses() {
     ::close(dup);
     return false;
   }
+#ifdef DV_LSAN
+  __lsan_disable();  // a failed newterm keeps its half-made screen for good
+#endif
   screen_ = newterm(nullptr, out_, out_);  // sends nothing yet
+#ifdef DV_LSAN
+  __lsan_enable();
+#endif
   if (screen_ == nullptr) {
     std::fclose(out_);
     out_ = nullptr;
@@ -245,11 +262,16 @@ bool TerminalHost::StartCurses() {
     depth_ = DepthFor(true, COLORS, COLOR_PAIRS, HasRgb());
     if (depth_ == ColorDepth::Eight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   }
+  // Each pair once and in ascending order: otherwise ncurses 6.4 leaks one
+  // node of its pair lookup tree.
+  std::array<const TerminalStyle*, 129> pairs{};
   for (int a = 0; a < 256; ++a) {
     styles_[static_cast<std::size_t>(a)] = StyleFor(static_cast<std::uint8_t>(a), depth_);
     const TerminalStyle& s = styles_[static_cast<std::size_t>(a)];
-    if (s.pair > 0 && (a & 0x80) == 0) init_extended_pair(s.pair, s.fg, s.bg);
+    if (s.pair > 0 && s.pair < 129) pairs[static_cast<std::size_t>(s.pair)] = &s;
   }
+  for (const TerminalStyle* s : pairs)
+    if (s != nullptr) init_extended_pair(s->pair, s->fg, s->bg);
   glyphs_ = ChooseGlyphs(LocaleCanShow);
   decoder_ = KeyDecoder(Utf8Locale());
   AddTerminfoKeys(decoder_);

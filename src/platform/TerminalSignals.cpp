@@ -151,7 +151,7 @@ void SetEmergencyModes(int fd, const termios* modes) {
 void SetEmergencyEscapes(std::string_view escapes) {
   gEscapesLength = 0;
   std::size_t n = escapes.size() < sizeof gEscapes ? escapes.size() : sizeof gEscapes;
-  std::memcpy(gEscapes, escapes.data(), n);
+  if (n > 0) std::memcpy(gEscapes, escapes.data(), n);
   gEscapesLength = static_cast<sig_atomic_t>(n);
 }
 

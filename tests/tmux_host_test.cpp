@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -362,13 +363,33 @@ TEST(TmuxHost, SuspendAndContinueRepaint) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
-// The terminal goes away: the program ends (it does not spin on dead input).
-TEST(TmuxHost, HangUpEndsTheProgram) {
+// CPU time (user + system, in clock ticks) a process has used so far.
+long CpuTicks(int pid) {
+  std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// Waiting for a key costs nothing; when the terminal goes away the program
+// ends (it does not spin on dead input).
+TEST(TmuxHost, WaitsIdleAndEndsOnHangUp) {
   REQUIRE_TMUX();
   PaneRun run;
   ASSERT_TRUE(run.ok());
   ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
   const int pid = run.Pid();
+  long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  long used = CpuTicks(pid) - before;
+  EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "CPU ticks used in a second of waiting";
   run.Tmux("kill-server");
   EXPECT_TRUE(Eventually([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
   EXPECT_TRUE(run.GameUnchanged());

@@ -197,24 +197,36 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
 }
 
 TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
-  Pty pty(50, 80, "tmux-256color");
-  TerminalHost host(pty.name());
-  ASSERT_TRUE(host.OpenScreen());
-  CellGrid frame = Blank();
-  pty.Take();
-  host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
-  std::string shown = pty.Take();
-  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
-  EXPECT_NE(shown.find("\x1b[3 q"), std::string::npos) << "underline";
-  EXPECT_NE(shown.find("\x1b[7;5H"), std::string::npos) << "at column 5, row 7";
-  host.Present(frame, CursorView{6, 7, true, CursorShape::HalfBlock});
-  EXPECT_NE(pty.Take().find("\x1b[1 q"), std::string::npos) << "block for insert mode";
-  host.Present(frame, CursorView{6, 7, false, CursorShape::HalfBlock});
-  EXPECT_NE(pty.Take().find("\x1b[?25l"), std::string::npos);
-  host.RestoreScreen();
-  std::string restored = pty.Take();
-  EXPECT_NE(restored.find("\x1b[2 q"), std::string::npos) << "shape put back";
-  EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos);
+  struct Case {
+    const char* term;
+    const char* underline;
+    const char* block;
+    const char* putBack;
+  };
+  const Case cases[] = {
+      {"tmux-256color", "\x1b[3 q", "\x1b[1 q", "\x1b[2 q"},  // DECSCUSR, reset with Se
+      {"linux", "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},          // the console's own shapes, a real half block
+  };
+  for (const Case& c : cases) {
+    Pty pty(50, 80, c.term);
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    CellGrid frame = Blank();
+    pty.Take();
+    host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+    std::string shown = pty.Take();
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << c.term;
+    EXPECT_NE(shown.find(c.underline), std::string::npos) << c.term << ": underline";
+    EXPECT_NE(shown.find("\x1b[7;5H"), std::string::npos) << c.term << ": at column 5, row 7";
+    host.Present(frame, CursorView{6, 7, true, CursorShape::HalfBlock});
+    EXPECT_NE(pty.Take().find(c.block), std::string::npos) << c.term << ": block for insert mode";
+    host.Present(frame, CursorView{6, 7, false, CursorShape::HalfBlock});
+    EXPECT_NE(pty.Take().find("\x1b[?25l"), std::string::npos) << c.term;
+    host.RestoreScreen();
+    std::string restored = pty.Take();
+    EXPECT_NE(restored.find(c.putBack), std::string::npos) << c.term << ": shape put back";
+    EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << c.term;
+  }
 }
 
 // The screen does not open, and the terminal is left exactly as it was.

@@ -232,6 +232,22 @@ TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
   }
 }
 
+// Raw mode: the break, suspend and flow-control keys reach the program as
+// keys (the main menu ignores them) instead of acting on it.
+TEST(TmuxHost, ControlKeysAreKeys) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("C-c C-z C-s C-q C-'\\' C-v");
+  EXPECT_FALSE(run.Ended(1)) << run.Screen();
+  EXPECT_TRUE(run.ShowsEditor());
+  run.Keys("Escape");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.ModesRestored());
+}
+
 TEST(TmuxHost, StdoutRedirectedGetsNoEscapes) {
   REQUIRE_TMUX();
   Options o;

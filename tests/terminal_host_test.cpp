@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TerminalHost.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -362,6 +364,26 @@ TEST(TerminalHost, ShrinkShowsWhatFitsAndGrowingRepaints) {
   EXPECT_NE(grown.find("TOPLEFT"), std::string::npos);
   EXPECT_NE(grown.find("BOTTOMRGHT"), std::string::npos) << "the whole screen once it fits again";
   host.RestoreScreen();
+}
+
+// The real binary with no controlling terminal at all (a new session): the
+// screen cannot open, the report goes to standard output, no key is awaited.
+TEST(TerminalHost, NoTerminalAtAllIsAnIllegalFunctionCall) {
+  if (std::system("command -v setsid >/dev/null") != 0) GTEST_SKIP() << "setsid missing";
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  std::string cmd = "cd " + dir.path() + " && setsid -w " + DV_BINARY + " </dev/null >out.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  std::string out;
+  {
+    auto bytes = dvtest::ReadBytes(dir.file("out.txt"));
+    out.assign(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(out.find("\r\nIllegal function call in line 0 of module "), 0u) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escapes in the report";
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
 }
 
 TEST(TerminalHost, OtherDescriptorsAreNotThisConsole) {

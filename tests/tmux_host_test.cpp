@@ -183,17 +183,20 @@ TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
     const char* locale;
     const char* blueCell;  // how capture-pane writes the panel's blue frame
     const char* frame;     // the frame's top row as capture-pane shows it
+    const char* bar;       // the menu bar's bright white text
   };
+  const char* k256 = "\x1b[38;5;231mINITIAL ARMOR";
+  const char* k8 = "\x1b[1m\x1b[37mINITIAL ARMOR";  // bright as bold
   const Case cases[] = {
-      {"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
-      {"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
-      {"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄"},
-      {"screen", "C.UTF-8", "34m", "▄▄▄▄"},
-      {"xterm", "C.UTF-8", "34m", "▄▄▄▄"},
-      {"linux", "C.UTF-8", "34m", "▄▄▄▄"},
-      {"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄"},
+      {"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+      {"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+      {"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+      {"screen", "C.UTF-8", "34m", "▄▄▄▄", k8},
+      {"xterm", "C.UTF-8", "34m", "▄▄▄▄", k8},
+      {"linux", "C.UTF-8", "34m", "▄▄▄▄", k8},
+      {"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄", "\x1b[38;2;255;255;255mINITIAL ARMOR"},
       // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
-      {"tmux-256color", "C", "38;5;19m", "0000"},
+      {"tmux-256color", "C", "38;5;19m", "0000", "\x1b[38;5;231m"},
   };
   for (const Case& c : cases) {
     std::string what = std::string(c.term) + " in " + c.locale;
@@ -213,6 +216,7 @@ TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
     std::string colours;
     for (const auto& r : run.Rows(true)) colours += r;
     EXPECT_NE(colours.find(c.blueCell), std::string::npos) << what;
+    EXPECT_NE(colours.find(c.bar), std::string::npos) << what;
     EXPECT_EQ(run.Rows()[0].find(c.frame), 0u) << what << ": the frame's glyphs";
     if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
       EXPECT_TRUE(run.Alternate()) << what;

@@ -386,6 +386,16 @@ TEST(TerminalHost, NoTerminalAtAllIsAnIllegalFunctionCall) {
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
 }
 
+TEST(TerminalHost, EscDelayFromTheEnvironment) {
+  const char* saved = std::getenv("ESCDELAY");
+  std::string keep = saved ? saved : "";
+  for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25}, {"80", 80}, {"0", 0}, {"soon", 25}, {"-5", 25}}) {
+    SetEnv("ESCDELAY", value);
+    EXPECT_EQ(TerminalHost("/nonexistent/tty").EscDelayMs(), ms) << (value ? value : "unset");
+  }
+  SetEnv("ESCDELAY", saved ? keep.c_str() : nullptr);
+}
+
 TEST(TerminalHost, OtherDescriptorsAreNotThisConsole) {
   Pty pty(50, 80, "xterm");
   TerminalHost host(pty.name());

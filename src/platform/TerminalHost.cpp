@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <langinfo.h>
 #include <thread>
 
@@ -89,6 +91,30 @@ int EscDelayFromEnvironment() {
 bool Utf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The bytes of each glyph in the locale's character set; line drawing
+// through the terminal's alternate character set where it has one.
+std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, const char* smacs) {
+  std::array<GlyphBytes, 256> out{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const Glyph& g = glyphs[c];
+    GlyphBytes& b = out[c];
+    b.bytes = std::string(1, g.ascii);
+    if (g.kind == Glyph::Kind::Unicode) {
+      char buffer[MB_LEN_MAX];
+      std::mbstate_t state{};
+      std::size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(g.unicode), &state);
+      if (g.unicode < 0x80) b.bytes = std::string(1, static_cast<char>(g.unicode));
+      else if (n != static_cast<std::size_t>(-1)) b.bytes.assign(buffer, n);
+    } else if (g.kind == Glyph::Kind::LineDrawing) {
+      chtype acs = NCURSES_ACS(static_cast<unsigned char>(g.acs));
+      char ch = static_cast<char>(acs & A_CHARTEXT);
+      if (ch != 0) b.bytes = std::string(1, ch);
+      b.acs = ch != 0 && (acs & A_ALTCHARSET) != 0 && Usable(smacs);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -252,27 +278,11 @@ bool TerminalHost::StartCurses() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  typeahead(-1);  // keys are read by us; never cut a refresh short
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  keypad(stdscr, TRUE);  // sends the screen's set-up and the keypad mode
 
+  // Colours and attributes are sent by the painter, never through curses.
   depth_ = ColorDepth::None;
-  if (has_colors() && start_color() == OK) {
-    depth_ = DepthFor(true, COLORS, COLOR_PAIRS, HasRgb());
-    if (depth_ == ColorDepth::Eight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  }
-  // Each pair once and in ascending order: otherwise ncurses 6.4 leaks one
-  // node of its pair lookup tree.
-  std::array<const TerminalStyle*, 129> pairs{};
-  for (int a = 0; a < 256; ++a) {
-    styles_[static_cast<std::size_t>(a)] = StyleFor(static_cast<std::uint8_t>(a), depth_);
-    const TerminalStyle& s = styles_[static_cast<std::size_t>(a)];
-    if (s.pair > 0 && s.pair < 129) pairs[static_cast<std::size_t>(s.pair)] = &s;
-  }
-  for (const TerminalStyle* s : pairs)
-    if (s != nullptr) init_extended_pair(s->pair, s->fg, s->bg);
-  glyphs_ = ChooseGlyphs(LocaleCanShow);
+  if (has_colors()) depth_ = DepthFor(true, tigetnum(const_cast<char*>("colors")), tigetnum(const_cast<char*>("pairs")), HasRgb());
   decoder_ = KeyDecoder(Utf8Locale());
   AddTerminfoKeys(decoder_);
 
@@ -288,15 +298,92 @@ bool TerminalHost::StartCurses() {
 
   open_ = true;
   keyMode_ = false;
+  suspended_ = false;
   BuildEmergency();
   curs_set(0);
-  CellGrid blank;
-  blank.fill(Cell{' ', 0x07});
-  shown_ = blank;
-  shownCursor_ = CursorView{};
+  // curses' set-up left plain attributes and the cursor hidden; the first
+  // frame clears the screen.
+  painter_.Setup(ReadCaps(), depth_, GlyphBytesFor(ChooseGlyphs(LocaleCanShow), Cap("smacs")));
+  painter_.SetSize(LINES, COLS);
+  painter_.AssumePlain();
+  painter_.AssumeCursorHidden();
+  model_.fill(Cell{' ', 0x07});
+  modelCursor_ = CursorView{};
   repaint_ = true;
-  Refresh(shownCursor_, true);
   return true;
+}
+
+TerminalCaps TerminalHost::ReadCaps() const {
+  SCREEN* sp = screen_;
+  TerminalCaps caps;
+  auto str = [sp](const char* name) { return CapString(sp, Cap(name)); };
+  auto one = [sp](const char* name) -> TerminalCaps::Param1 {
+    const char* cap = Cap(name);
+    if (!Usable(cap)) return {};
+    return [sp, cap](int n) { return CapString(sp, tiparm(cap, n)); };
+  };
+  const char* cup = Cap("cup");
+  caps.cup = [sp, cup](int row, int column) { return CapString(sp, tiparm(cup, row, column)); };
+  caps.cuf = one("cuf");
+  caps.cub = one("cub");
+  caps.cud = one("cud");
+  caps.cuu = one("cuu");
+  caps.hpa = one("hpa");
+  caps.vpa = one("vpa");
+  caps.ech = one("ech");
+  caps.home = str("home");
+  caps.cuf1 = str("cuf1");
+  caps.cub1 = str("cub1");
+  caps.cuu1 = str("cuu1");
+  // A line feed's meaning depends on the terminal's output modes.
+  termios t{};
+  tcgetattr(fd_, &t);
+  bool post = (t.c_oflag & OPOST) != 0;
+  bool addsCr = post && (t.c_oflag & (ONLCR | ONLRET)) != 0;
+  if (!(post && (t.c_oflag & OCRNL) != 0)) caps.cr = str("cr");
+  std::string cud1 = str("cud1");
+  if (cud1 == "\n" && addsCr) caps.nextLine = cud1;
+  else caps.down = cud1;
+  if (caps.nextLine.empty() && !caps.cr.empty() && !caps.down.empty()) caps.nextLine = caps.cr + caps.down;
+  caps.clear = str("clear");
+  caps.el = str("el");
+  caps.sgr0 = str("sgr0");
+  caps.bold = str("bold");
+  caps.blink = str("blink");
+  caps.reverse = str("rev");
+  // Terminals with ANSI colour take the ANSI codes that end one attribute.
+  auto ansi = [](const char* cap, const char* code) {
+    if (!Usable(cap) || std::strncmp(cap, code, std::strlen(code)) != 0) return false;
+    const char* rest = cap + std::strlen(code);
+    return *rest == '\0' || std::strncmp(rest, "$<", 2) == 0;
+  };
+  if (depth_ != ColorDepth::None) {
+    if (ansi(Cap("bold"), "\x1b[1m")) caps.boldOff = "\x1b[22m";
+    if (ansi(Cap("blink"), "\x1b[5m")) caps.blinkOff = "\x1b[25m";
+    if (ansi(Cap("rev"), "\x1b[7m")) caps.reverseOff = "\x1b[27m";
+  }
+  caps.smacs = str("smacs");
+  caps.rmacs = str("rmacs");
+  caps.sgr0EndsAcs = !caps.rmacs.empty() && caps.sgr0.find(caps.rmacs) != std::string::npos;
+  caps.rmam = str("rmam");
+  caps.smam = str("smam");
+  caps.civis = str("civis");
+  caps.cnorm = str("cnorm");
+  caps.op = str("op");
+  if (depth_ != ColorDepth::None) {
+    const char* setaf = Cap("setaf");
+    const char* setab = Cap("setab");
+    for (int c = 0; c < 16; ++c) {
+      if (Usable(setaf)) caps.fg[static_cast<std::size_t>(c)] = CapString(sp, tiparm(setaf, TerminalColor(c, depth_)));
+      if (c < 8 && Usable(setab)) caps.bg[static_cast<std::size_t>(c)] = CapString(sp, tiparm(setab, TerminalColor(c, depth_)));
+    }
+  }
+  auto flag = [](const char* name) { return tigetflag(const_cast<char*>(name)) > 0; };
+  caps.am = flag("am");
+  caps.xenl = flag("xenl");
+  caps.bce = flag("bce");
+  caps.msgr = flag("msgr");
+  return caps;
 }
 
 // What a fatal signal writes: colours off, cursor back, keypad mode off,
@@ -314,6 +401,7 @@ void TerminalHost::BuildEmergency() {
 
 void TerminalHost::EndCurses() {
   if (!open_) return;
+  if (!suspended_) Send(painter_.Finish());
   endwin();
   if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
   delscreen(screen_);
@@ -336,100 +424,49 @@ void TerminalHost::RestoreScreen() {
   if (!breakOff_) termsig::SetEmergencyModes(fd_, nullptr);
 }
 
-void TerminalHost::DrawCells(const CellGrid& cells, bool all) {
-  const int rows = std::min(LINES, kRows);
-  const int cols = std::min(COLS, kColumns);
-  cchar_t run[kColumns];
-  for (int r = 1; r <= rows; ++r) {
-    int c = 1;
-    while (c <= cols) {
-      int i = CellIndex(c, r);
-      if (!all && cells[static_cast<std::size_t>(i)] == shown_[static_cast<std::size_t>(i)]) {
-        ++c;
-        continue;
-      }
-      int start = c, n = 0;
-      while (c <= cols) {
-        const Cell& cell = cells[static_cast<std::size_t>(CellIndex(c, r))];
-        if (!all && cell == shown_[static_cast<std::size_t>(CellIndex(c, r))]) break;
-        const Glyph& g = glyphs_[cell.ch];
-        const TerminalStyle& s = styles_[cell.attr];
-        attr_t a = (s.bold ? A_BOLD : 0) | (s.reverse ? A_REVERSE : 0) | (s.blink ? A_BLINK : 0);
-        wchar_t w[2] = {static_cast<wchar_t>(g.ascii), 0};
-        if (g.kind == Glyph::Kind::Unicode) {
-          w[0] = static_cast<wchar_t>(g.unicode);
-        } else if (g.kind == Glyph::Kind::LineDrawing) {
-          chtype acs = NCURSES_ACS(static_cast<unsigned char>(g.acs));
-          w[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
-          a |= acs & A_ATTRIBUTES;
-        }
-        int pair = s.pair;
-        setcchar(&run[n], w, a, 0, &pair);
-        ++n;
-        ++c;
-      }
-      mvwadd_wchnstr(stdscr, r - 1, start - 1, run, n);  // no wrap, cursor unmoved
-    }
-  }
-}
-
-void TerminalHost::ShowCursorState(const CursorView& cursor, bool force) {
-  bool visible = cursor.visible && cursor.row <= LINES && cursor.column <= COLS;
-  if (visible != cursorShown_ || force) curs_set(visible ? 1 : 0);
+// The painter's bytes, then the cursor's shape once it shows.
+void TerminalHost::Draw() {
+  std::string out = painter_.Paint(model_, modelCursor_);
+  const CursorView& cursor = modelCursor_;
+  bool visible = cursor.visible && cursor.row <= std::min(LINES, kRows) && cursor.column <= std::min(COLS, kColumns);
   if (visible) {
     int shape = cursor.shape == CursorShape::Underline ? 0 : 1;
-    if (shape != shapeSent_ || visible != cursorShown_ || force) {
+    if (shape != shapeSent_ || !cursorShown_) {
       // The PC's blinking underline, and its half block as a blinking block
       // (the Linux console has the real half block).
       if (shapeControl_ == ShapeControl::Decscusr) {
-        Send(CapString(screen_, tiparm(Cap("Ss"), shape == 0 ? 3 : 1)));
+        out += CapString(screen_, tiparm(Cap("Ss"), shape == 0 ? 3 : 1));
         if (!shapeChanged_) {
           shapeChanged_ = true;
           BuildEmergency();
         }
       } else if (shapeControl_ == ShapeControl::LinuxSoft) {
-        Send(shape == 0 ? "\x1b[?2c" : "\x1b[?4c");
+        out += shape == 0 ? "\x1b[?2c" : "\x1b[?4c";
       }
       shapeSent_ = shape;
     }
   }
   cursorShown_ = visible;
-}
-
-void TerminalHost::Refresh(const CursorView& cursor, bool force) {
-  int row = std::clamp(cursor.row, 1, std::min(LINES, kRows));
-  int col = std::clamp(cursor.column, 1, std::min(COLS, kColumns));
-  wmove(stdscr, row - 1, col - 1);
-  bool hide = !(cursor.visible && cursor.row <= LINES && cursor.column <= COLS);
-  if (hide) ShowCursorState(cursor, force);  // hidden before drawing
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (!hide) ShowCursorState(cursor, force);  // shown once in place
+  Send(out);
 }
 
 void TerminalHost::Present(const CellGrid& cells, const CursorView& cursor) {
   if (!open_) return;
   HandleNotedSignals();
-  bool changed = repaint_ || cursor != shownCursor_ || cells != shown_;
-  if (!changed) return;
-  DrawCells(cells, repaint_);
-  bool force = repaint_;
-  shown_ = cells;
-  shownCursor_ = cursor;
+  if (!repaint_ && cursor == modelCursor_ && cells == model_) return;
+  model_ = cells;
+  modelCursor_ = cursor;
   repaint_ = false;
-  Refresh(cursor, force);
+  Draw();
 }
 
 void TerminalHost::Resized() {
   unsigned short rows = 0, cols = 0;
   if (!WindowSize(fd_, rows, cols)) return;
   if (open_) {
-    resize_term(rows, cols);
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    repaint_ = true;
-    CellGrid cells = shown_;
-    Present(cells, shownCursor_);
+    resize_term(rows, cols);  // curses' own picture stays blank and unused
+    painter_.SetSize(rows, cols);
+    Draw();
   }
 }
 
@@ -437,7 +474,9 @@ void TerminalHost::Resized() {
 // same screen again afterwards.
 void TerminalHost::Suspend() {
   if (open_) {
+    Send(painter_.Finish());
     endwin();
+    suspended_ = true;
     if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
   }
   if (haveStart_) tcsetattr(fd_, TCSADRAIN, &start_);
@@ -454,14 +493,19 @@ void TerminalHost::Continued() {
     return;
   }
   reset_prog_mode();
-  clearok(curscr, TRUE);
-  repaint_ = true;
+  if (suspended_) {
+    // curses takes the screen again (alternate screen, keypad mode) with
+    // its own blank picture; the painter then draws over it.
+    clearok(curscr, TRUE);
+    doupdate();
+    keypad(stdscr, TRUE);
+    suspended_ = false;
+  }
+  painter_.Forget();
+  painter_.Invalidate();
   shapeSent_ = -1;
-  CellGrid cells = shown_;
-  CursorView cursor = shownCursor_;
-  DrawCells(cells, true);
-  repaint_ = false;
-  Refresh(cursor, true);
+  cursorShown_ = false;
+  Draw();
 }
 
 void TerminalHost::HandleNotedSignals() {

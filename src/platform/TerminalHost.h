@@ -1,4 +1,5 @@
-// The host on the controlling terminal: drawing through ncursesw, keys read
+// The host on the controlling terminal: ncursesw for terminfo, the terminal
+// modes and the alternate screen; cells drawn by TerminalPainter; keys read
 // straight from the terminal and decoded by KeyDecoder. Everything goes to
 // the terminal device itself, so standard output can be redirected.
 #pragma once
@@ -14,6 +15,7 @@
 #include "platform/Glyphs.h"
 #include "platform/Host.h"
 #include "platform/KeyDecoder.h"
+#include "platform/TerminalPainter.h"
 
 struct screen;
 
@@ -54,9 +56,8 @@ class TerminalHost final : public Host {
   void EnterKeyMode();
   bool StartCurses();
   void EndCurses();
-  void DrawCells(const CellGrid& cells, bool all);
-  void ShowCursorState(const CursorView& cursor, bool force);
-  void Refresh(const CursorView& cursor, bool force);
+  TerminalCaps ReadCaps() const;
+  void Draw();
   void HandleNotedSignals();
   void Resized();
   void Suspend();
@@ -76,11 +77,11 @@ class TerminalHost final : public Host {
   screen* screen_ = nullptr;
   std::FILE* out_ = nullptr;
   ColorDepth depth_ = ColorDepth::None;
-  std::array<Glyph, 256> glyphs_{};
-  std::array<TerminalStyle, 256> styles_{};
-  CellGrid shown_{};
-  CursorView shownCursor_{};
+  TerminalPainter painter_;
+  CellGrid model_{};  // what the console last asked for
+  CursorView modelCursor_{};
   bool repaint_ = true;
+  bool suspended_ = false;  // curses ended for a stop
   bool cursorShown_ = false;
   int shapeSent_ = -1;        // the shape last sent while visible; -1 none
   bool shapeChanged_ = false;  // we changed it: put it back at the end

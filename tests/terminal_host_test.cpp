@@ -136,20 +136,19 @@ void Put(CellGrid& g, int column, int row, std::string_view text, std::uint8_t a
   for (char c : text) g[static_cast<std::size_t>(CellIndex(column++, row))] = Cell{static_cast<std::uint8_t>(c), attr};
 }
 
-// A frame like the editor's: a framed panel in white on blue, a red value,
-// the bottom-right cell filled.
-CellGrid Panel() {
-  CellGrid g = Blank();
-  for (int c = 1; c <= 42; ++c) {
-    g[static_cast<std::size_t>(CellIndex(c, 1))] = Cell{0xDC, 0x01};
-    g[static_cast<std::size_t>(CellIndex(c, 13))] = Cell{0xDF, 0x01};
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) out += "\\E";
+    else if (c < 32 || c >= 127) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    else out += static_cast<char>(c);
   }
-  for (int r = 2; r <= 12; ++r) Put(g, 2, r, "INITIAL ARMOR  : ", 0x1F);
-  Put(g, 19, 2, "100", 0x14);
-  Put(g, 80, 50, "Z", 0x4F);
-  return g;
+  return out;
 }
 
+// The exact bytes under xterm-256color: the screen cleared to black once,
+// then only cells that look different, colours only when they change (fg
+// and bg joined in one sequence), the shortest motion, no reset at the end.
 TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
   Pty pty(50, 80, "xterm-256color");
   {
@@ -158,36 +157,53 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     ASSERT_TRUE(host.OpenScreen());
     EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
     std::string opened = pty.Take();
-    std::printf("screen opened (blank): %zu bytes\n", opened.size());
     EXPECT_NE(opened.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
     EXPECT_NE(opened.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
 
-    CellGrid frame = Panel();
+    CellGrid frame = Blank();
+    Put(frame, 1, 1, "AB", 0x1F);
+    Put(frame, 5, 1, "x", 0x00);      // black on black: nothing to see
+    Put(frame, 7, 1, "\xdc", 0x11);  // a half block in its background colour
+    Put(frame, 80, 50, "Z", 0x4F);    // the last cell, without scrolling
     host.Present(frame, CursorView{});
-    std::string first = pty.Take();
-    std::printf("first frame: %zu bytes\n", first.size());
-    EXPECT_NE(first.find("INITIAL ARMOR  : "), std::string::npos);
-    EXPECT_NE(first.find("\xe2\x96\x84"), std::string::npos) << "the half block as its Unicode glyph";
-    EXPECT_NE(first.find("38;5;124"), std::string::npos) << "red as xterm colour 124";
-    EXPECT_NE(first.find("48;5;19"), std::string::npos) << "blue background as xterm colour 19";
-    // The bottom-right cell is written with the terminal's auto-wrap off.
-    auto wrapOff = first.rfind("\x1b[?7l");
-    ASSERT_NE(wrapOff, std::string::npos);
-    EXPECT_NE(first.substr(wrapOff, first.find("\x1b[?7h", wrapOff) - wrapOff).find('Z'), std::string::npos);
+    EXPECT_EQ(Visible(pty.Take()),
+              Visible("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;231;48;5;19mAB\x1b[4C \x1b[50;80H\x1b[48;5;124m"
+                      "\x1b[?7lZ\x1b[?7h"));
 
     host.Present(frame, CursorView{});
     EXPECT_EQ(pty.Take(), "") << "nothing changed, nothing sent";
 
-    frame[static_cast<std::size_t>(CellIndex(20, 2))].ch = '5';
+    frame[static_cast<std::size_t>(CellIndex(2, 1))].ch = 'C';
     host.Present(frame, CursorView{});
-    std::string change = pty.Take();
-    std::printf("one changed cell: %zu bytes\n", change.size());
-    EXPECT_NE(change.find('5'), std::string::npos);
-    EXPECT_LE(change.size(), 64u) << change;
+    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[1;2H\x1b[48;5;19mC")) << "one cell";
+
+    frame[static_cast<std::size_t>(CellIndex(1, 1))].attr = 0x1E;
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(Visible(pty.Take()), Visible("\r\x1b[38;5;227mA")) << "a colour only";
+
+    // Blanks differ in their foreground only, a glyph turns invisible: the
+    // terminal would show the same.
+    frame[static_cast<std::size_t>(CellIndex(10, 2))].attr = 0x0F;
+    frame[static_cast<std::size_t>(CellIndex(80, 1))] = Cell{'#', 0x00};
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(pty.Take(), "") << "nothing to see, nothing sent";
+
+    // Runs of blanks are erased.
+    Put(frame, 20, 3, "0123456789ABCDEFGHIJ", 0x07);
+    Put(frame, 75, 3, "!!!!!", 0x07);
+    host.Present(frame, CursorView{});
+    pty.Take();
+    Put(frame, 20, 3, "                    ", 0x07);
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[60D\x1b[20X")) << "in the middle of a row";
+    Put(frame, 75, 3, "     ", 0x07);
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[55C\x1b[K")) << "to the end of the row";
 
     host.RestoreScreen();
     host.RestoreBreak();
     std::string restored = pty.Take();
+    EXPECT_EQ(restored.find("\x1b(B\x1b[m\x1b[39;49m"), 0u) << "attributes put back first: " << Visible(restored);
     EXPECT_NE(restored.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
     EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << "cursor shown";
     EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));

@@ -383,6 +383,132 @@ TEST(TmuxHost, SuspendAndContinueRepaint) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+// A pane row from capture-pane -e as what a user sees, cell by cell: a
+// blank shows only its background, a glyph its colours and attributes.
+// Cells left out at the end of a row are blanks of no stated colour, taken
+// as black (the screen is cleared to black). The colours carry on from one
+// row to the next.
+std::string SeenScreen(const std::vector<std::string>& rows) {
+  std::string seen;
+  std::string fg = "d", bg = "d";
+  bool bold = false, blink = false, reverse = false, acs = false;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string& row = rows[r];
+    std::vector<std::string> cells;
+    auto background = [&] { return bg == "d" || bg == "16" || bg == "40" ? std::string("black") : bg; };
+    for (std::size_t i = 0; i < row.size();) {
+      unsigned char c = static_cast<unsigned char>(row[i]);
+      if (c == 0x1B && i + 1 < row.size() && row[i + 1] == '[') {
+        std::size_t end = row.find('m', i);
+        if (end == std::string::npos) break;
+        std::vector<std::string> p;
+        std::stringstream params(row.substr(i + 2, end - i - 2));
+        for (std::string v; std::getline(params, v, ';');) p.push_back(v);
+        if (p.empty()) p.push_back("0");
+        for (std::size_t k = 0; k < p.size(); ++k) {
+          int v = p[k].empty() ? 0 : std::stoi(p[k]);
+          if (v == 0)
+            fg = bg = "d", bold = blink = reverse = false;
+          else if (v == 1)
+            bold = true;
+          else if (v == 5)
+            blink = true;
+          else if (v == 7)
+            reverse = true;
+          else if (v == 22)
+            bold = false;
+          else if (v == 25)
+            blink = false;
+          else if (v == 27)
+            reverse = false;
+          else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+            fg = std::to_string(v % 10 + (v >= 90 ? 8 : 0));
+          else if (v == 39)
+            fg = "d";
+          else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107))
+            bg =
+                std::to_string(v % 10 + (v >= 100 ? 8 : 0)) == "0" ? "40" : std::to_string(v % 10 + (v >= 100 ? 8 : 0));
+          else if (v == 49)
+            bg = "d";
+          else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == "5") {
+            (v == 38 ? fg : bg) = p[k + 2];
+            k += 2;
+          }
+        }
+        i = end + 1;
+        continue;
+      }
+      if (c == 0x0E || c == 0x0F) {
+        acs = c == 0x0E;
+        ++i;
+        continue;
+      }
+      std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      std::string glyph = row.substr(i, n);
+      i += n;
+      if (glyph == " " && !reverse)
+        cells.push_back("blank on " + background());
+      else
+        cells.push_back(glyph + (acs ? " acs" : "") + " " + fg + " on " + background() + (bold ? " bold" : "") +
+                        (blink ? " blink" : "") + (reverse ? " reverse" : ""));
+    }
+    while (cells.size() < 80) cells.push_back("blank on black");
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      seen += std::to_string(r + 1) + "," + std::to_string(c + 1) + " " + cells[c] + "\n";
+  }
+  return seen;
+}
+
+// Only the changed cells are sent, so every update leans on what the
+// terminal already shows. After moves, an edit and the exit question, the
+// pane (glyphs and colours) must be what a full repaint from a scribbled
+// screen gives, per kind of terminal: background colour erase or none,
+// 256/16/8 colours, line drawing in the C locale.
+TEST(TmuxHost, UpdatesLeaveWhatAFullRepaintShows) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    const char* locale;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "C.UTF-8"}, {"tmux-256color", "C.UTF-8"}, {"xterm", "C.UTF-8"},
+      {"screen", "C.UTF-8"},         {"tmux-256color", "C"},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.term) + " in " + c.locale;
+    Options o;
+    o.term = c.term;
+    o.locale = c.locale;
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << what << "\n" << run.Screen();
+    auto pane = [&] { return SeenScreen(run.Rows(true)); };
+    run.Keys("Down Up Up Down Down Down Down Up Enter");
+    ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << what << "\n" << run.Screen();
+    run.Keys("7 5 Enter");
+    ASSERT_TRUE(Eventually([&] { return run.Rows()[3].find("INITIAL BULLETS:  75 ") != std::string::npos; }))
+        << what << "\n"
+        << run.Screen();
+    run.Keys("Down Down Escape");
+    ASSERT_TRUE(Eventually([&] { return run.Shows("SAVE CHANGES") && run.Shows("DISCARD CHANGES"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string updated = pane();
+
+    const int pid = run.Pid();
+    kill(pid, SIGSTOP);
+    { std::ofstream(run.Format("#{pane_tty}")) << "\x1b[1;1H\x1b[7mSCRIBBLE\x1b[m"; }
+    ASSERT_TRUE(Eventually([&] { return run.Shows("SCRIBBLE"); })) << what;
+    kill(pid, SIGCONT);
+    std::string repainted;
+    EXPECT_TRUE(Eventually([&] { return (repainted = pane()) == updated; }, 10)) << what << "\nupdated:\n"
+                                                                                 << updated << "\nrepainted:\n"
+                                                                                 << repainted;
+    run.Keys("Escape");
+    ASSERT_TRUE(run.Ended()) << what;
+    EXPECT_TRUE(run.ModesRestored()) << what;
+  }
+}
+
 // CPU time (user + system, in clock ticks) a process has used so far.
 long CpuTicks(int pid) {
   std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");

@@ -88,9 +88,7 @@ void TerminalPainter::Forget() {
   cursorOn_ = -1;
 }
 
-void TerminalPainter::AssumePlain() {
-  pen_ = Pen{kDefault, kDefault, 0, 0, 0, 0};
-}
+void TerminalPainter::AssumePlain() { pen_ = Pen{kDefault, kDefault, 0, 0, 0, 0}; }
 
 TerminalPainter::Look TerminalPainter::LookOf(const Cell& cell) const {
   std::uint8_t code = code_[cell.ch];
@@ -237,8 +235,10 @@ void TerminalPainter::Put(int row, int column, Look look) {
   if (wrapOff) out_ += caps_.smam;
   front_[i] = look;
   // After the last column the cursor may wait to wrap or have wrapped.
-  if (column == termCols_ - 1) row_ = col_ = -1;
-  else ++col_;
+  if (column == termCols_ - 1)
+    row_ = col_ = -1;
+  else
+    ++col_;
 }
 
 void TerminalPainter::Clear() {
@@ -260,7 +260,8 @@ void TerminalPainter::Clear() {
 std::string TerminalPainter::Paint(const CellGrid& cells, const CursorView& cursor) {
   out_.clear();
   sgrEnd_ = std::string::npos;
-  bool visible = cursor.visible && cursor.row >= 1 && cursor.column >= 1 && cursor.row <= rows_ && cursor.column <= cols_;
+  bool visible =
+      cursor.visible && cursor.row >= 1 && cursor.column >= 1 && cursor.row <= rows_ && cursor.column <= cols_;
   if (!visible && cursorOn_ != 0) out_ += caps_.civis;
   if (!visible) cursorOn_ = 0;
   if (repaint_) Clear();

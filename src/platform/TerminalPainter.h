@@ -22,7 +22,7 @@ struct TerminalCaps {
   std::function<std::string(int, int)> cup;  // row, column, 0-based
   Param1 cuf, cub, cud, cuu, hpa, vpa, ech;
   std::string home, cr, cuf1, cub1, cuu1;
-  std::string down;     // one row down, same column
+  std::string down;      // one row down, same column
   std::string nextLine;  // column 1 of the next row
   std::string clear, el;
   std::string sgr0, bold, blink, reverse;

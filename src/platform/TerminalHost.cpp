@@ -371,11 +371,18 @@ TerminalCaps TerminalHost::ReadCaps() const {
   caps.cnorm = str("cnorm");
   caps.op = str("op");
   if (depth_ != ColorDepth::None) {
+    // The older setf/setb number their eight colours in PC order.
     const char* setaf = Cap("setaf");
     const char* setab = Cap("setab");
+    const char* setf = Cap("setf");
+    const char* setb = Cap("setb");
     for (int c = 0; c < 16; ++c) {
-      if (Usable(setaf)) caps.fg[static_cast<std::size_t>(c)] = CapString(sp, tiparm(setaf, TerminalColor(c, depth_)));
-      if (c < 8 && Usable(setab)) caps.bg[static_cast<std::size_t>(c)] = CapString(sp, tiparm(setab, TerminalColor(c, depth_)));
+      auto i = static_cast<std::size_t>(c);
+      if (Usable(setaf)) caps.fg[i] = CapString(sp, tiparm(setaf, TerminalColor(c, depth_)));
+      else if (Usable(setf)) caps.fg[i] = CapString(sp, tiparm(setf, depth_ == ColorDepth::Eight ? c & 7 : c));
+      if (c >= 8) continue;
+      if (Usable(setab)) caps.bg[i] = CapString(sp, tiparm(setab, TerminalColor(c, depth_)));
+      else if (Usable(setb)) caps.bg[i] = CapString(sp, tiparm(setb, c));
     }
   }
   auto flag = [](const char* name) { return tigetflag(const_cast<char*>(name)) > 0; };

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,59 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     EXPECT_EQ(pty.Take(), "");
   }
   EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
+// The bytes of a full frame shown by a real terminal (a tmux pane of
+// exactly 80 by 50, per TERM): the bottom-right cell is there and nothing
+// scrolled, whether the last cell was written with auto-wrap off or not.
+TEST(TerminalHost, TheLastCellIsPlacedWithoutScrolling) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux"}) {
+    std::string frameBytes;
+    {
+      Pty pty(50, 80, term);
+      TerminalHost host(pty.name());
+      ASSERT_TRUE(host.OpenScreen());
+      pty.Take();
+      CellGrid frame = Blank();
+      Put(frame, 1, 1, "TOP", 0x1F);
+      Put(frame, 71, 50, "BOTTOMRGHT", 0x4F);
+      host.Present(frame, CursorView{});
+      frameBytes = pty.Take();
+      host.RestoreScreen();
+    }
+    dvtest::TempDir dir;
+    {
+      std::FILE* f = std::fopen(dir.file("frame").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(frameBytes.data(), 1, frameBytes.size(), f);
+      std::fclose(f);
+    }
+    std::string tmux = "tmux -L dvlast-" + std::to_string(getpid()) + " ";
+    std::string cmd = tmux + "-f /dev/null new-session -d -x 80 -y 50 \"TERM=" + term + " stty raw -echo; cat " +
+                      dir.file("frame") + "; touch " + dir.file("shown") + "; exec sleep 600\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int i = 0; i < 300 && access(dir.file("shown").c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string screen;
+    if (std::FILE* p = popen((tmux + "capture-pane -p").c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) screen.append(buffer, n);
+      pclose(p);
+    }
+    std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
+    std::vector<std::string> rows;
+    for (std::size_t start = 0, nl; (nl = screen.find('\n', start)) != std::string::npos; start = nl + 1)
+      rows.push_back(screen.substr(start, nl - start));
+    ASSERT_EQ(rows.size(), 50u) << term << "\n" << screen;
+    EXPECT_EQ(rows[0].substr(0, 3), "TOP") << term << ": nothing scrolled\n" << screen;
+    EXPECT_EQ(rows[49].size(), 80u) << term << "\n" << screen;
+    if (rows[49].size() >= 10) {
+      EXPECT_EQ(rows[49].substr(rows[49].size() - 10), "BOTTOMRGHT") << term << "\n" << screen;
+    }
+  }
 }
 
 TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {

@@ -20,8 +20,8 @@ ColorDepth DepthFor(bool hasColors, int colors, int pairs, bool rgb);
 // The terminal colour number for PC colour 0-15 (for Eight, only 0-7 count).
 int TerminalColor(int pcColor, ColorDepth depth);
 
-// One PC attribute's colours on the terminal: the pair's colours and the
-// attributes added to show it (bold, reverse, blink), as ncurses attr bits.
+// One PC attribute on the terminal: its colours and the attributes added
+// to show it (bold, reverse, blink).
 struct TerminalStyle {
   int pair = 0;  // 0 and 1.. as assigned by PairFor
   int fg = 0;

@@ -354,6 +354,9 @@ TEST(FileFailure, NoFreeDescriptorIsTooManyFiles) {
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  // A whole run first: a sanitizer's type check needs a descriptor of its
+  // own the first time it meets a type, and must not be what fails below.
+  ASSERT_EQ(RunEditor(dir.path(), "\x1b").code, 0);
   int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lowest, 0);
   close(lowest);

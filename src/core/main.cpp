@@ -1,13 +1,10 @@
-#include <csignal>
-
 #include "core/Program.h"
 #include "platform/TerminalHost.h"
 
 int main() {
-  // A file-size limit must fail the write ("Disk full"), not kill the program.
-  std::signal(SIGXFSZ, SIG_IGN);
   int code = 0;
   {
+    // The host is gone before main returns, so the terminal is back first.
     dv::TerminalHost host;
     code = dv::RunProgram(host);
   }

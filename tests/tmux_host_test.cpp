@@ -542,3 +542,62 @@ TEST(TmuxHost, WaitsIdleAndEndsOnHangUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two ends that write on the program's own screen before the key prompt.
+TEST(TmuxHost, BreakStopRestoresTheTerminal) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO 200 )"); })) << run.Screen();
+  run.Keys("1 2 C-c");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("12*Break*") && run.Shows("Hit any key to return to system"); }))
+      << run.Screen();
+  ASSERT_TRUE(run.PressUntilEnded("x"));
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
+// An immutable file opens for reading only; the save's first write fails.
+class Immutable {
+ public:
+  explicit Immutable(std::string path) : path_(std::move(path)) {
+    ok_ = std::system(("chattr +i " + path_ + " 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (ok_) std::system(("chattr -i " + path_ + " 2>/dev/null").c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+};
+
+TEST(TmuxHost, FatalReportOnTheScreenThenRestored) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  Immutable lock(run.dir().file("DOOM.EXE"));
+  if (!lock.ok()) GTEST_SKIP() << "chattr +i refused here (needs root and a file system with inode flags)";
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Up Up Enter");  // item 15, SAVE CHANGES
+  ASSERT_TRUE(Eventually([&] {
+    return run.Shows("Path/File access error in line 0 of module DVEDITOR at address ") &&
+           run.Shows("Hit any key to return to system");
+  })) << run.Screen();
+  ASSERT_TRUE(run.PressUntilEnded("x"));
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
+}  // namespace

@@ -65,8 +65,13 @@ for prog in doomvalues doomvalues-make-sample; do
     case "$depends_names" in *" $pkg "*) ;; *) fail "$prog needs $lib from $pkg, not in Depends" ;; esac
   done < <(ldd "$root/usr/bin/$prog" | awk '$2 == "=>" {print $1, ($3 ~ /^\//) ? $3 : ""}' | grep -v '^linux-vdso')
 done
-for pkg in libc6 libstdc++6; do
-  case "$depends_names" in *" $pkg "*) ;; *) fail "$pkg not in Depends" ;; esac
+case "$depends_names" in *" libc6 "*) ;; *) fail "libc6 not in Depends" ;; esac
+# The C++ runtime is linked into the programs where the compiler allows it;
+# where a program still loads it, the package must depend on it.
+for prog in doomvalues doomvalues-make-sample; do
+  if objdump -p "$root/usr/bin/$prog" | grep -q 'NEEDED.*libstdc++'; then
+    case "$depends_names" in *" libstdc++6 "*) ;; *) fail "$prog loads libstdc++ but libstdc++6 not in Depends" ;; esac
+  fi
 done
 if objdump -p "$root/usr/bin/doomvalues" | grep -q 'NEEDED.*libncursesw'; then
   for pkg in libncursesw6 libtinfo6; do

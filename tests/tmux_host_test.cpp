@@ -553,7 +553,12 @@ TEST(TmuxHost, BreakStopRestoresTheTerminal) {
   ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Enter");
   ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO 200 )"); })) << run.Screen();
-  run.Keys("1 2 C-c");
+  // The line editor shows the cursor where typing goes: column 19, row 15.
+  EXPECT_TRUE(Eventually([&] { return run.CursorVisible(); }));
+  EXPECT_EQ(run.Format("#{cursor_x},#{cursor_y}"), "18,14");
+  run.Keys("1 2");
+  EXPECT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "20,14"; }));
+  run.Keys("C-c");
   ASSERT_TRUE(Eventually([&] { return run.Shows("12*Break*") && run.Shows("Hit any key to return to system"); }))
       << run.Screen();
   ASSERT_TRUE(run.PressUntilEnded("x"));

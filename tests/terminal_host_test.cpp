@@ -127,25 +127,7 @@ class Pty {
   bool hadTerm_ = false;
 };
 
-CellGrid Blank() {
-  CellGrid g;
-  g.fill(Cell{' ', 0x07});
-  return g;
-}
 
-void Put(CellGrid& g, int column, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) g[static_cast<std::size_t>(CellIndex(column++, row))] = Cell{static_cast<std::uint8_t>(c), attr};
-}
-
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) out += "\\E";
-    else if (c < 32 || c >= 127) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
 
 // The exact bytes under xterm-256color: the screen cleared to black once,
 // then only cells that look different, colours only when they change (fg
@@ -161,14 +143,14 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     EXPECT_NE(opened.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
     EXPECT_NE(opened.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
 
-    CellGrid frame = Blank();
-    Put(frame, 1, 1, "AB", 0x1F);
-    Put(frame, 5, 1, "x", 0x00);      // black on black: nothing to see
-    Put(frame, 7, 1, "\xdc", 0x11);  // a half block in its background colour
-    Put(frame, 80, 50, "Z", 0x4F);    // the last cell, without scrolling
+    CellGrid frame = dvtest::BlankGrid();
+    dvtest::PutText(frame, 1, 1, "AB", 0x1F);
+    dvtest::PutText(frame, 5, 1, "x", 0x00);      // black on black: nothing to see
+    dvtest::PutText(frame, 7, 1, "\xdc", 0x11);  // a half block in its background colour
+    dvtest::PutText(frame, 80, 50, "Z", 0x4F);    // the last cell, without scrolling
     host.Present(frame, CursorView{});
-    EXPECT_EQ(Visible(pty.Take()),
-              Visible("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;231;48;5;19mAB\x1b[4C \x1b[50;80H\x1b[48;5;124m"
+    EXPECT_EQ(dvtest::Escaped(pty.Take()),
+              dvtest::Escaped("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;231;48;5;19mAB\x1b[4C \x1b[50;80H\x1b[48;5;124m"
                       "\x1b[?7lZ\x1b[?7h"));
 
     host.Present(frame, CursorView{});
@@ -176,11 +158,11 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
 
     frame[static_cast<std::size_t>(CellIndex(2, 1))].ch = 'C';
     host.Present(frame, CursorView{});
-    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[1;2H\x1b[48;5;19mC")) << "one cell";
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[1;2H\x1b[48;5;19mC")) << "one cell";
 
     frame[static_cast<std::size_t>(CellIndex(1, 1))].attr = 0x1E;
     host.Present(frame, CursorView{});
-    EXPECT_EQ(Visible(pty.Take()), Visible("\r\x1b[38;5;227mA")) << "a colour only";
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\r\x1b[38;5;227mA")) << "a colour only";
 
     // Blanks differ in their foreground only, a glyph turns invisible: the
     // terminal would show the same.
@@ -190,21 +172,21 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     EXPECT_EQ(pty.Take(), "") << "nothing to see, nothing sent";
 
     // Runs of blanks are erased.
-    Put(frame, 20, 3, "0123456789ABCDEFGHIJ", 0x07);
-    Put(frame, 75, 3, "!!!!!", 0x07);
+    dvtest::PutText(frame, 20, 3, "0123456789ABCDEFGHIJ", 0x07);
+    dvtest::PutText(frame, 75, 3, "!!!!!", 0x07);
     host.Present(frame, CursorView{});
     pty.Take();
-    Put(frame, 20, 3, "                    ", 0x07);
+    dvtest::PutText(frame, 20, 3, "                    ", 0x07);
     host.Present(frame, CursorView{});
-    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[60D\x1b[20X")) << "in the middle of a row";
-    Put(frame, 75, 3, "     ", 0x07);
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[60D\x1b[20X")) << "in the middle of a row";
+    dvtest::PutText(frame, 75, 3, "     ", 0x07);
     host.Present(frame, CursorView{});
-    EXPECT_EQ(Visible(pty.Take()), Visible("\x1b[55C\x1b[K")) << "to the end of the row";
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[55C\x1b[K")) << "to the end of the row";
 
     host.RestoreScreen();
     host.RestoreBreak();
     std::string restored = pty.Take();
-    EXPECT_EQ(restored.find("\x1b(B\x1b[m\x1b[39;49m"), 0u) << "attributes put back first: " << Visible(restored);
+    EXPECT_EQ(restored.find("\x1b(B\x1b[m\x1b[39;49m"), 0u) << "attributes put back first: " << dvtest::Escaped(restored);
     EXPECT_NE(restored.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
     EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << "cursor shown";
     EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
@@ -227,9 +209,9 @@ TEST(TerminalHost, TheLastCellIsPlacedWithoutScrolling) {
       TerminalHost host(pty.name());
       ASSERT_TRUE(host.OpenScreen());
       pty.Take();
-      CellGrid frame = Blank();
-      Put(frame, 1, 1, "TOP", 0x1F);
-      Put(frame, 71, 50, "BOTTOMRGHT", 0x4F);
+      CellGrid frame = dvtest::BlankGrid();
+      dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+      dvtest::PutText(frame, 71, 50, "BOTTOMRGHT", 0x4F);
       host.Present(frame, CursorView{});
       frameBytes = pty.Take();
       host.RestoreScreen();
@@ -283,7 +265,7 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
     Pty pty(50, 80, c.term);
     TerminalHost host(pty.name());
     ASSERT_TRUE(host.OpenScreen());
-    CellGrid frame = Blank();
+    CellGrid frame = dvtest::BlankGrid();
     pty.Take();
     host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
     std::string shown = pty.Take();
@@ -416,9 +398,9 @@ TEST(TerminalHost, ShrinkShowsWhatFitsAndGrowingRepaints) {
   Pty pty(50, 80, "xterm-256color");
   TerminalHost host(pty.name());
   ASSERT_TRUE(host.OpenScreen());
-  CellGrid frame = Blank();
-  Put(frame, 1, 1, "TOPLEFT", 0x1F);
-  Put(frame, 70, 50, "BOTTOMRGHT", 0x4F);
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "TOPLEFT", 0x1F);
+  dvtest::PutText(frame, 70, 50, "BOTTOMRGHT", 0x4F);
   host.Present(frame, CursorView{});
   pty.Take();
 

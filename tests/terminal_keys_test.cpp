@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include "platform/KeyDecoder.h"
 #include "platform/TerminfoKeys.h"
 
@@ -21,15 +23,7 @@ using dv::KeyDecoder;
 constexpr Key Ch(int c) { return Key{static_cast<std::uint8_t>(c), 0}; }
 constexpr Key Ext(int scan) { return Key{0, static_cast<std::uint8_t>(scan)}; }
 
-std::string Show(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) out += "\\E";
-    else if (c < 32 || c >= 127) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
+std::string Show(std::string_view bytes) { return dvtest::Escaped(bytes); }
 
 std::string Show(const std::vector<Key>& keys) {
   std::string out;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/TerminalPainter.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -58,15 +59,6 @@ std::array<dv::GlyphBytes, 256> AsciiGlyphs() {
   return g;
 }
 
-CellGrid Blank() {
-  CellGrid g;
-  g.fill(Cell{' ', 0x07});
-  return g;
-}
-
-void Put(CellGrid& g, int column, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) g[static_cast<std::size_t>(CellIndex(column++, row))] = Cell{static_cast<std::uint8_t>(c), attr};
-}
 
 std::string Paint(const TerminalCaps& caps, const CellGrid& first, const CellGrid& second) {
   TerminalPainter p;
@@ -78,9 +70,9 @@ std::string Paint(const TerminalCaps& caps, const CellGrid& first, const CellGri
 }
 
 TEST(TerminalPainter, FirstFrameByTheTerminalsAbilities) {
-  CellGrid g = Blank();
-  Put(g, 1, 1, "AB", 0x1F);
-  Put(g, 80, 50, "Z", 0x4F);
+  CellGrid g = dvtest::BlankGrid();
+  dvtest::PutText(g, 1, 1, "AB", 0x1F);
+  dvtest::PutText(g, 80, 50, "Z", 0x4F);
   struct Case {
     const char* what;
     void (*change)(TerminalCaps&);
@@ -119,15 +111,15 @@ TEST(TerminalPainter, NoBackgroundEraseWritesEveryCell) {
   p.Setup(caps, dv::ColorDepth::Sixteen, AsciiGlyphs());
   p.AssumePlain();
   p.AssumeCursorHidden();
-  std::string out = p.Paint(Blank(), CursorView{});
+  std::string out = p.Paint(dvtest::BlankGrid(), CursorView{});
   EXPECT_EQ(out.find("\x1b[40m\x1b[H\x1b[2J"), 0u);
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 80 * 50);
   EXPECT_EQ(out.find('X'), std::string::npos) << "no erase either";
 }
 
 TEST(TerminalPainter, MotionAndAttributes) {
-  CellGrid a = Blank();
-  Put(a, 1, 3, "0123456789", 0x07);
+  CellGrid a = dvtest::BlankGrid();
+  dvtest::PutText(a, 1, 3, "0123456789", 0x07);
   struct Case {
     const char* what;
     void (*edit)(CellGrid&);
@@ -136,16 +128,16 @@ TEST(TerminalPainter, MotionAndAttributes) {
   const Case cases[] = {
       // From after column 10 of row 3: the cells passed over are written
       // again where that is cheaper than a motion.
-      {"gap written again", [](CellGrid& g) { Put(g, 2, 3, "x", 0x07), Put(g, 5, 3, "y", 0x07); }, "\r0x23y"},
+      {"gap written again", [](CellGrid& g) { dvtest::PutText(g, 2, 3, "x", 0x07), dvtest::PutText(g, 5, 3, "y", 0x07); }, "\r0x23y"},
       {"back to the row's start, then a long jump",
-       [](CellGrid& g) { Put(g, 1, 3, "x", 0x07), Put(g, 60, 3, "y", 0x07); }, "\rx\x1b[58Cy"},
-      {"down in the same column", [](CellGrid& g) { Put(g, 11, 4, "x", 0x07); }, "\nx"},
-      {"next row's start", [](CellGrid& g) { Put(g, 1, 4, "x", 0x07); }, "\n\rx"},
-      {"bold off without a reset", [](CellGrid& g) { Put(g, 1, 5, "B", 0x0F), Put(g, 2, 5, "n", 0x07); },
+       [](CellGrid& g) { dvtest::PutText(g, 1, 3, "x", 0x07), dvtest::PutText(g, 60, 3, "y", 0x07); }, "\rx\x1b[58Cy"},
+      {"down in the same column", [](CellGrid& g) { dvtest::PutText(g, 11, 4, "x", 0x07); }, "\nx"},
+      {"next row's start", [](CellGrid& g) { dvtest::PutText(g, 1, 4, "x", 0x07); }, "\n\rx"},
+      {"bold off without a reset", [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x0F), dvtest::PutText(g, 2, 5, "n", 0x07); },
        "\n\n\r\x1b[97mB\x1b[37mn"},
-      {"blink on and off", [](CellGrid& g) { Put(g, 1, 5, "B", 0x87), Put(g, 2, 5, "n", 0x07); },
+      {"blink on and off", [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x87), dvtest::PutText(g, 2, 5, "n", 0x07); },
        "\n\n\r\x1b[5mB\x1b[25mn"},
-      {"a blank changes its background only", [](CellGrid& g) { Put(g, 11, 3, " ", 0x1E); }, "\x1b[44m "},
+      {"a blank changes its background only", [](CellGrid& g) { dvtest::PutText(g, 11, 3, " ", 0x1E); }, "\x1b[44m "},
   };
   for (const Case& c : cases) {
     CellGrid b = a;
@@ -155,15 +147,15 @@ TEST(TerminalPainter, MotionAndAttributes) {
   // No off codes: a reset, then the colours again. Not safe to move while
   // bold: a reset first.
   CellGrid b = a;
-  Put(b, 1, 5, "B", 0x87);
-  Put(b, 2, 5, "n", 0x07);
+  dvtest::PutText(b, 1, 5, "B", 0x87);
+  dvtest::PutText(b, 2, 5, "n", 0x07);
   TerminalCaps plain = Ansi();
   plain.blinkOff = "";
   EXPECT_EQ(Paint(plain, a, b), "\n\n\r\x1b[5mB\x1b[m\x1b[37;40mn");
   plain.msgr = false;
   CellGrid c = a;
-  Put(c, 1, 5, "B", 0x87);
-  Put(c, 1, 7, "m", 0x07);
+  dvtest::PutText(c, 1, 5, "B", 0x87);
+  dvtest::PutText(c, 1, 7, "m", 0x07);
   EXPECT_EQ(Paint(plain, a, c), "\n\n\r\x1b[5mB\x1b[m\n\n\b\x1b[37;40mm");
 }
 

@@ -85,6 +85,33 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow, int lastRow, int
   return out.str();
 }
 
+std::string Escaped(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "\\E";
+    } else if (c < 32 || c >= 127) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+dv::CellGrid BlankGrid() {
+  dv::CellGrid g;
+  g.fill(dv::Cell{' ', 0x07});
+  return g;
+}
+
+void PutText(dv::CellGrid& cells, int column, int row, std::string_view text, std::uint8_t attr) {
+  for (char c : text) cells[static_cast<std::size_t>(dv::CellIndex(column++, row))] = dv::Cell{static_cast<std::uint8_t>(c), attr};
+}
+
 ::testing::AssertionResult MatchesGolden(const std::string& dump, const std::string& name) {
   std::string path = std::string(DV_TEST_DATA) + "/" + name + ".txt";
   if (const char* update = std::getenv("DV_UPDATE_GOLDEN"); update && std::string(update) == "1") {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,13 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow = 1, int lastRow 
                        int lastColumn = dv::kColumns);
 // Only the glyphs of one row, as UTF-8, trailing blanks kept.
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn = 1, int lastColumn = dv::kColumns);
+
+// Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
+std::string Escaped(std::string_view bytes);
+
+// A grid of light grey blanks, and text written into it at a cell.
+dv::CellGrid BlankGrid();
+void PutText(dv::CellGrid& cells, int column, int row, std::string_view text, std::uint8_t attr);
 
 // Compares a dump with tests/data/<name>.txt; with DV_UPDATE_GOLDEN=1 in the
 // environment the file is written instead.

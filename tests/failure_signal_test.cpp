@@ -75,24 +75,9 @@ TEST(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
     SCOPED_TRACE(strsignal(sig));
     dvtest::TempDir dir;
     dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      std::string result = SaveWithSignalAtFirstWrite(dir.path(), sig);
-      (void)!write(fds[1], result.data(), result.size());
-      _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    dvtest::ChildResult child = dvtest::InChild([&] { return SaveWithSignalAtFirstWrite(dir.path(), sig); });
+    ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
+    const std::string& result = child.text;
     if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
     EXPECT_EQ(result, "");
   }

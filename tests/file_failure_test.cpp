@@ -95,62 +95,6 @@ Outcome Decode(const std::string& text) {
   return o;
 }
 
-// Runs `body` in a forked child and hands back what it returned. A child that
-// does not end within the deadline is killed (a blocking open must fail the
-// test, not hang it).
-struct ChildResult {
-  bool exited = false;
-  int status = 0;
-  std::string text;
-};
-
-ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline = 60s) {
-  int fds[2];
-  if (pipe(fds) != 0) return {false, 0, "pipe failed"};
-  pid_t pid = fork();
-  if (pid < 0) return {false, 0, "fork failed"};
-  if (pid == 0) {
-    close(fds[0]);
-    std::string text;
-    try {
-      text = body();
-    } catch (...) {
-      text = "exception in child";
-    }
-    for (std::size_t done = 0; done < text.size();) {
-      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  ChildResult r;
-  auto until = std::chrono::steady_clock::now() + deadline;
-  int status = 0;
-  for (;;) {
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.text += "<killed at the deadline>";
-      break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  char buf[65536];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.text.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  r.exited = WIFEXITED(status);
-  r.status = status;
-  return r;
-}
-
 // The built program itself, in `dir`, with standard output into a pipe and no
 // terminal: the report is plain text and no key is awaited.
 struct BinaryResult {
@@ -161,7 +105,7 @@ struct BinaryResult {
 BinaryResult RunBinary(const std::string& dir) {
   dvtest::TempDir outDir;
   std::string out = outDir.file("stdout");
-  ChildResult r = InChild(
+  dvtest::ChildResult r = dvtest::InChild(
       [&]() -> std::string {
         setsid();
         if (chdir(dir.c_str()) != 0) return "chdir failed";
@@ -258,7 +202,7 @@ TEST_P(StartUpFailure, ReportsAndExits255InProcessAndAsTheBinary) {
   const bool existed = lstat(file.c_str(), &before) == 0;
 
   // In a child: a blocking open must fail the test, not hang it.
-  ChildResult child = InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
+  dvtest::ChildResult child = dvtest::InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
   ASSERT_TRUE(child.exited) << child.text;
   Outcome o = Decode(child.text);
   EXPECT_EQ(o.code, 255);
@@ -322,7 +266,7 @@ TEST(FileFailure, SpecialFilesAreRefusedBeforeAnythingIsRead) {
   {
     Watch watch(file);
     ASSERT_TRUE(watch.ok());
-    ChildResult child = InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
+    dvtest::ChildResult child = dvtest::InChild([&] { return Encode(RunEditor(dir.path())); }, 30s);
     ASSERT_TRUE(child.exited) << child.text;
     EXPECT_TRUE(IsReport(Decode(child.text).out, kAccess));
     EXPECT_EQ(watch.Events(), "open close ");
@@ -500,7 +444,7 @@ class ReadOnlyFile : public ::testing::Test {
 
 TEST_F(ReadOnlyFile, ModeBitsForAUserWithoutOverride) {
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  ChildResult child = InChild([&]() -> std::string {
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (getuid() == 0 && !DropDacOverride()) return "capset failed";
     std::string refusal = WriteOpenRefusal(file);
     if (refusal != "EACCES EACCES ") return "precondition: open for writing gave " + refusal;
@@ -514,7 +458,7 @@ TEST_F(ReadOnlyFile, ModeBitsForAUserWithoutOverride) {
 // written is refused there, before the screen is touched.
 TEST_F(ReadOnlyFile, AWriteOnlyFileIsRefusedByTheExistenceCheck) {
   ASSERT_EQ(chmod(file.c_str(), 0222), 0);
-  ChildResult child = InChild([&]() -> std::string {
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (getuid() == 0 && !DropDacOverride()) return "capset failed";
     std::string refusal = WriteOpenRefusal(file);
     if (refusal != "EACCES ok ") return "precondition: open for writing gave " + refusal;
@@ -553,7 +497,7 @@ TEST_F(ReadOnlyFile, ImmutableFile) {
 }
 
 TEST_F(ReadOnlyFile, ReadOnlyMount) {
-  ChildResult child = InChild([&]() -> std::string {
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
     if (mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0) return "bind failed";
@@ -578,7 +522,7 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     dvtest::TempDir dir;
     const Bytes sample = dvtest::SampleBytes();
     dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
-    ChildResult child = InChild([&] {
+    dvtest::ChildResult child = dvtest::InChild([&] {
       signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
       struct rlimit limit {548348 + into, 548348 + into};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -602,7 +546,7 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   const Bytes sample = dvtest::SampleBytes();
   const long page = sysconf(_SC_PAGESIZE);
   const std::size_t first = 324772 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
-  ChildResult child = InChild([&]() -> std::string {
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
     if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) return "tmpfs failed";

@@ -208,12 +208,7 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
   // the fifth stores two of its four bytes.
   const Bytes before = dvtest::SampleBytes();
   dvtest::WriteBytes(path, before);
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(report[0]);
+  dvtest::ChildResult child = dvtest::InChild([&] {
     signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
     struct rlimit limit {548350, 548350};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -227,18 +222,10 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
     } catch (const FatalError& e) {
       result = std::string(e.message);
     }
-    result += " pending=" + std::to_string(pending);
-    (void)!write(report[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string result;
-  char buf[256];
-  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
-  close(report[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    return result + " pending=" + std::to_string(pending);
+  });
+  ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
+  const std::string& result = child.text;
   EXPECT_EQ(result, "Disk full pending=1");
 
   Bytes want = before;

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "platform/Cp437.h"
 
@@ -83,6 +87,53 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow, int lastRow, int
     out << line;
   }
   return out.str();
+}
+
+ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline) {
+  int fds[2];
+  if (pipe(fds) != 0) return {false, 0, "pipe failed"};
+  pid_t pid = fork();
+  if (pid < 0) return {false, 0, "fork failed"};
+  if (pid == 0) {
+    close(fds[0]);
+    std::string text;
+    try {
+      text = body();
+    } catch (...) {
+      text = "exception in child";
+    }
+    for (std::size_t done = 0; done < text.size();) {
+      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  ChildResult r;
+  auto until = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  for (;;) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.text += "<killed at the deadline>";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  char buf[65536];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  r.exited = WIFEXITED(status);
+  r.status = status;
+  return r;
 }
 
 std::string Escaped(std::string_view bytes) {

@@ -1,7 +1,9 @@
 // Shared helpers for the tests: scratch directories, sample files, screen dumps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,17 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow = 1, int lastRow 
                        int lastColumn = dv::kColumns);
 // Only the glyphs of one row, as UTF-8, trailing blanks kept.
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn = 1, int lastColumn = dv::kColumns);
+
+// Runs `body` in a forked child and hands back what it returned. A child that
+// does not end within the deadline is killed (a blocking call must fail the
+// test, not hang it).
+struct ChildResult {
+  bool exited = false;
+  int status = 0;
+  std::string text;
+};
+ChildResult InChild(const std::function<std::string()>& body,
+                    std::chrono::seconds deadline = std::chrono::seconds(60));
 
 // Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
 std::string Escaped(std::string_view bytes);

@@ -23,13 +23,13 @@ std::string_view FileErrorMessage(FileError error) {
 
 void FailFile(FileError error, SourceLocation where) { throw FatalError(FileErrorMessage(error), where); }
 
-void GameFile::Open(const std::string& directory) {
-  std::string name = directory + "/" + kGameFileName;
+void GameFile::Open(const std::string& directory, const std::string& fileName) {
+  std::string name = directory + "/" + fileName;
   PosixFile probe;
   FileError error = probe.Open(name, Access::ReadOnly);
   if (error == FileError::NotFound) {
     // Names were not case-sensitive where this file comes from.
-    std::string other = FindNameIgnoringCase(directory, kGameFileName);
+    std::string other = FindNameIgnoringCase(directory, fileName);
     if (!other.empty()) {
       name = directory + "/" + other;
       error = probe.Open(name, Access::ReadOnly);

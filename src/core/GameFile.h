@@ -21,8 +21,9 @@ class GameFile {
  public:
   // Start-up: makes sure the file exists (opened for reading and closed
   // again), then opens it for read and write, falling back to write-only
-  // and then read-only access when the system refuses.
-  void Open(const std::string& directory = ".");
+  // and then read-only access when the system refuses. When no file in the
+  // directory has exactly that name, the one that matches it ignoring case.
+  void Open(const std::string& directory = ".", const std::string& fileName = kGameFileName);
   bool IsOpen() const { return file_.IsOpen(); }
   void Close() { file_.Close(); }
   const std::string& Name() const { return name_; }

@@ -1,0 +1,230 @@
+#include "patch/PatchCommand.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "core/Failure.h"
+#include "core/GameFile.h"
+#include "core/GameValues.h"
+#include "patch/PatchTable.h"
+#include "patch/PatchText.h"
+#include "platform/PosixFile.h"
+
+#ifndef DV_VERSION
+#define DV_VERSION "0"
+#endif
+
+namespace dv::patch {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: doomvalues-patch show   [FILE]\n"
+    "       doomvalues-patch export [FILE]\n"
+    "       doomvalues-patch import PATCH [FILE]\n"
+    "       doomvalues-patch --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "  show     the eleven values, one per line: the editor's label, then the value\n"
+    "  export   the values as a text patch (format 6) on standard output\n"
+    "  import   the patch's values written into FILE; PATCH - reads standard input\n"
+    "\n"
+    "FILE is DOOM.EXE in the current directory (or the one name there that matches\n"
+    "it ignoring case) unless given. Exit status: 0 done, 1 failed, 2 usage error.\n";
+
+// A patch is text of a few hundred kilobytes at most.
+constexpr std::size_t kLargestPatch = 16 << 20;
+
+void Put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+int Fail(std::FILE* err, const std::string& name, const std::string& reason) {
+  Put(err, std::string(kCommandName) + ": " + name + ": " + reason + "\n");
+  return 1;
+}
+
+int UsageError(std::FILE* err, std::string_view why) {
+  Put(err, std::string(kCommandName) + ": " + std::string(why) + "\n");
+  Put(err, kUsage);
+  return 2;
+}
+
+enum class Step { Open, Read, Save };
+
+// The editor's report says what failed; here the user gets plain words.
+std::string Reason(std::string_view message, Step step) {
+  if (message == msg::kFileNotFound)
+    return step == Step::Save ? "not saved: the file was removed while it was open" : "no such file";
+  if (message == msg::kPathNotFound) return "no such directory on the way to it";
+  if (message == msg::kTooManyFiles) return "no free file handle (too many open files)";
+  if (message == msg::kPermissionDenied)
+    return std::string(step == Step::Save ? "not saved: " : "") + "the file is locked or in use by another program";
+  if (message == msg::kDiskFull)
+    return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
+  if (message == msg::kBadRecordNumber) return "a position before the start of the file (a fault in this program)";
+  switch (step) {
+    case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";
+    case Step::Read: return "cannot be read: access is refused, or the device failed";
+    case Step::Save: break;
+  }
+  return "not saved: the file is read-only, access is refused, or its name now belongs to another file";
+}
+
+// The game file as the user named it, and where the editor's lookup starts.
+struct Target {
+  std::string directory;
+  std::string name;
+  std::string shown;
+};
+
+Target TargetOf(const std::string* file) {
+  if (!file) return {".", kGameFileName, kGameFileName};
+  std::size_t slash = file->rfind('/');
+  if (slash == std::string::npos) return {".", *file, *file};
+  return {file->substr(0, slash), file->substr(slash + 1), *file};
+}
+
+// After the lookup took a name that matches only ignoring case, messages name
+// the file that was opened.
+void NoteNameFound(Target& t) {
+  struct stat st {};
+  if (::stat((t.directory + "/" + t.name).c_str(), &st) == 0 || errno != ENOENT) return;
+  std::string found = FindNameIgnoringCase(t.directory, t.name);
+  if (!found.empty()) t.shown = t.shown.substr(0, t.shown.size() - t.name.size()) + found;
+}
+
+std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err) {
+  Step step = Step::Open;
+  try {
+    file.Open(t.directory, t.name);
+    NoteNameFound(t);
+    step = Step::Read;
+    GameValues values;
+    LoadValues(file, values);
+    return values;
+  } catch (const FatalError& e) {
+    Fail(err, t.shown, Reason(e.message, step));
+    return std::nullopt;
+  }
+}
+
+int Written(std::FILE* out, std::FILE* err, std::string_view text) {
+  Put(out, text);
+  if (std::fflush(out) != 0 || std::ferror(out)) return Fail(err, "standard output", std::strerror(errno));
+  return 0;
+}
+
+std::string LabelName(const ValueRow& row) {
+  std::string_view label = row.label.substr(0, row.label.find(':'));
+  return std::string(label.substr(0, label.find_last_not_of(' ') + 1));
+}
+
+int Show(Target t, std::FILE* out, std::FILE* err) {
+  GameFile file;
+  std::optional<GameValues> values = Load(file, t, err);
+  if (!values) return 1;
+  file.Close();
+  std::string text;
+  for (const ValueRow& row : kValueRows) {
+    std::int32_t v = Get(*values, row.id);
+    text += std::string(row.label) + (v < 0 ? " " : "  ") + std::to_string(v) + "\n";
+  }
+  return Written(out, err, text);
+}
+
+int Export(Target t, std::FILE* out, std::FILE* err) {
+  GameFile file;
+  std::optional<GameValues> values = Load(file, t, err);
+  if (!values) return 1;
+  file.Close();
+  for (const PatchField& f : kPatchFields) {
+    const ValueRow& row = RowOf(f.value);
+    std::int32_t v = Get(*values, f.value);
+    if (v < row.low || v > row.high)
+      Put(err, std::string(kCommandName) + ": " + t.shown + ": " + LabelName(row) + " holds " + std::to_string(v) +
+                   ", outside " + std::to_string(row.low) + " to " + std::to_string(row.high) +
+                   "; import refuses the patch until it is changed\n");
+  }
+  return Written(out, err, WritePatch(*values, t.shown, DV_VERSION));
+}
+
+std::optional<std::string> ReadText(const std::string& path, std::FILE* in, std::string& why) {
+  std::FILE* f = path == "-" ? in : std::fopen(path.c_str(), "rb");
+  if (!f) {
+    why = std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  std::size_t n;
+  while (text.size() <= kLargestPatch && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool failed = std::ferror(f);
+  int error = errno;
+  if (f != in) std::fclose(f);
+  if (failed) why = std::string("cannot be read: ") + std::strerror(error);
+  if (!failed && text.size() > kLargestPatch) why = "not a patch: larger than 16 MiB";
+  if (!why.empty()) return std::nullopt;
+  return text;
+}
+
+int Import(const std::string& patchPath, Target t, std::FILE* in, std::FILE* err) {
+  const std::string patchName = patchPath == "-" ? "standard input" : patchPath;
+  std::string why;
+  std::optional<std::string> text = ReadText(patchPath, in, why);
+  if (!text) return Fail(err, patchName, why);
+  PatchReading reading = ReadPatch(*text);
+  if (reading.refusal)
+    return Fail(err, patchName + ":" + std::to_string(reading.refusal->line),
+                reading.refusal->text + "; " + t.shown + " not changed");
+
+  GameFile file;
+  std::optional<GameValues> values = Load(file, t, err);
+  if (!values) return 1;
+  try {
+    std::int16_t changesPending = 1;
+    SaveValues(file, Applied(reading, *values), changesPending);
+  } catch (const FatalError& e) {
+    return Fail(err, t.shown, Reason(e.message, Step::Save));
+  }
+  file.Close();
+  for (const PatchReading::Note& note : reading.ignored)
+    Put(err, std::string(kCommandName) + ": " + patchName + ":" + std::to_string(note.line) +
+                 ": ignored: " + note.text + "\n");
+  return 0;
+}
+
+bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+}  // namespace
+
+int RunPatchCommand(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  if (args.empty()) return UsageError(err, "a command is needed");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "--version") {
+    if (args.size() > 1) return UsageError(err, command + " takes nothing after it");
+    return Written(out, err, command == "--help" ? std::string(kUsage) + std::string(kHelp)
+                                                 : std::string(kCommandName) + " " + DV_VERSION + "\n");
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  for (const std::string& arg : rest)
+    if (IsOption(arg)) return UsageError(err, "unknown option " + arg + " (name such a file ./" + arg + ")");
+
+  if (command == "show" || command == "export") {
+    if (rest.size() > 1) return UsageError(err, command + " takes at most one FILE");
+    if (!rest.empty() && rest[0] == "-") return UsageError(err, "FILE cannot be standard input");
+    Target t = TargetOf(rest.empty() ? nullptr : &rest[0]);
+    return command == "show" ? Show(t, out, err) : Export(t, out, err);
+  }
+  if (command == "import") {
+    if (rest.empty() || rest.size() > 2) return UsageError(err, "import takes a PATCH and at most one FILE");
+    if (rest.size() == 2 && rest[1] == "-") return UsageError(err, "FILE cannot be standard input");
+    return Import(rest[0], TargetOf(rest.size() == 2 ? &rest[1] : nullptr), in, err);
+  }
+  return UsageError(err, "unknown command " + command);
+}
+
+}  // namespace dv::patch

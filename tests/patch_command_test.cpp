@@ -1,0 +1,418 @@
+// doomvalues-patch as a user runs it: exit codes, what standard output and
+// standard error say, and the bytes of the game file afterwards.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/Program.h"
+#include "platform/MemoryHost.h"
+#include "support/CommandRun.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Values = std::array<std::int64_t, 11>;  // panel order
+
+// Where the eleven values live, as file offsets, in panel order.
+struct Slot {
+  std::size_t offset;
+  int bytes;
+};
+constexpr Slot kSlots[] = {{324776, 2}, {324783, 2}, {324820, 4}, {548348, 4}, {548364, 4}, {548352, 4},
+                           {548368, 4}, {548360, 4}, {548376, 4}, {548356, 4}, {548372, 4}};
+constexpr std::size_t kFixedBytesOffset = 324772;
+const Values kSampleValues{0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20};
+
+Bytes WithValues(Bytes bytes, const Values& values) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    for (int b = 0; b < kSlots[i].bytes; ++b)
+      bytes.at(kSlots[i].offset + static_cast<std::size_t>(b)) =
+          static_cast<std::uint8_t>(static_cast<std::uint64_t>(values[i]) >> (8 * b));
+  return bytes;
+}
+
+// What a save of `values` leaves in `bytes`, as the file's layout says.
+Bytes Saved(Bytes bytes, const Values& values) {
+  const std::uint8_t fixed[] = {0x00, 0xC7, 0x45, 0x2E};
+  std::copy(std::begin(fixed), std::end(fixed), bytes.begin() + kFixedBytesOffset);
+  return WithValues(std::move(bytes), values);
+}
+
+dvtest::CommandResult Patch(const std::vector<std::string>& args, const std::string& directory,
+                            const std::string& input = "") {
+  dvtest::CommandOptions o;
+  o.directory = directory;
+  o.input = input;
+  return dvtest::RunCommand(DV_PATCH_BINARY, args, o);
+}
+
+Bytes Cut(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The editor itself, run in memory: each of the ten typed in, then SAVE CHANGES.
+Bytes EditorSave(const Bytes& start, const Values& values) {
+  const Key down{0, 80}, enter{13, 28};
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), start);
+  MemoryHost host;
+  host.recordFrames = false;
+  auto pick = [&](int item) {
+    std::vector<Key> keys(static_cast<std::size_t>(item - 1), down);
+    keys.push_back(enter);
+    host.PressAll(keys);
+  };
+  for (int item = 2; item <= 11; ++item) {
+    pick(item);
+    host.Type(std::to_string(values[static_cast<std::size_t>(item - 1)]) + "\r");
+  }
+  pick(15);
+  EXPECT_EQ(RunProgram(host, dir.path()), 0);
+  return dvtest::ReadBytes(dir.file("DOOM.EXE"));
+}
+
+// --- The command line -----------------------------------------------------------
+
+struct UsageCase {
+  std::vector<std::string> args;
+};
+
+class PatchUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(PatchUsage, IsRefusedWithTheUsageAndTouchesNothing) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::WriteBytes(dir.file("p.deh"), Bytes{'x'});
+  dvtest::CommandResult r = Patch(GetParam().args, dir.path());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nusage: doomvalues-patch show   [FILE]\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatchUsage,
+                         ::testing::Values(UsageCase{{}}, UsageCase{{"frob"}}, UsageCase{{"show", "a", "b"}},
+                                           UsageCase{{"export", "-"}}, UsageCase{{"show", "-v"}},
+                                           UsageCase{{"import"}}, UsageCase{{"import", "p.deh", "DOOM.EXE", "x"}},
+                                           UsageCase{{"import", "p.deh", "-"}}, UsageCase{{"--help", "show"}},
+                                           UsageCase{{"--verbose"}}, UsageCase{{"SHOW"}}));
+
+TEST(PatchCommand, HelpAndVersionGoToStandardOutput) {
+  dvtest::TempDir dir;
+  dvtest::CommandResult help = Patch({"--help"}, dir.path());
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("usage: doomvalues-patch show   [FILE]\n", 0), 0u) << help.out;
+  dvtest::CommandResult version = Patch({"--version"}, dir.path());
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("doomvalues-patch [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
+
+// --- show and export ---------------------------------------------------------------
+
+TEST(PatchCommand, ShowListsTheSampleWithThePanelsLabels) {
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  dvtest::CommandResult r = Patch({"show"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "INITIAL ARMOR  :  0\n"
+            "INITIAL HEALTH :  100\n"
+            "INITIAL BULLETS:  50\n"
+            "MAX BULLETS    :  200\n"
+            "ITEM BULLETS   :  10\n"
+            "MAX SHELLS     :  50\n"
+            "ITEM SHELLS    :  4\n"
+            "MAX ROCKETS    :  50\n"
+            "ITEM ROCKETS   :  1\n"
+            "MAX CELLS      :  300\n"
+            "ITEM CELLS     :  20\n");
+}
+
+TEST(PatchCommand, ShowReadsAsTheEditorReads) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    Values want;
+  } cases[] = {
+      {"empty file", {}, {}},
+      // Ends after the low byte of the health: the high byte reads as zero.
+      {"ends inside a value", Cut(WithValues(dvtest::SampleBytes(), {0, 0x1234}), 324784), {0, 0x34}},
+      {"negatives and widest", WithValues(dvtest::SampleBytes(), {-1, -32768, -2147483648LL, 2147483647, -7}),
+       {-1, -32768, -2147483648LL, 2147483647, -7}},
+  };
+  for (const Case& c : cases) {
+    dvtest::TempDir dir;
+    dvtest::WriteBytes(dir.file("DOOM.EXE"), c.bytes);
+    dvtest::CommandResult r = Patch({"show"}, dir.path());
+    EXPECT_EQ(r.code, 0) << c.what;
+    std::vector<std::int64_t> got;
+    std::smatch m;
+    for (std::string rest = r.out; std::regex_search(rest, m, std::regex(": +(-?[0-9]+)\n")); rest = m.suffix())
+      got.push_back(std::stoll(m[1]));
+    EXPECT_EQ(got, std::vector<std::int64_t>(c.want.begin(), c.want.end())) << c.what;
+    EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), c.bytes) << c.what;
+  }
+}
+
+TEST(PatchCommand, ExportOfTheSample) {
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  dvtest::CommandResult r = Patch({"export"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  std::string versionFree = std::regex_replace(r.out, std::regex("doomvalues-patch [0-9.]+ from"), "doomvalues-patch VERSION from");
+  EXPECT_TRUE(dvtest::MatchesGolden(versionFree, "patch_export_sample"));
+}
+
+TEST(PatchCommand, ExportSaysWhichValueImportWouldRefuse) {
+  dvtest::TempDir dir;
+  Values values = kSampleValues;
+  values[9] = -5;  // MAX CELLS
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), WithValues(dvtest::SampleBytes(), values));
+  dvtest::CommandResult r = Patch({"export", "DOOM.EXE"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "doomvalues-patch: DOOM.EXE: MAX CELLS holds -5, outside 0 to 1000000; import refuses the patch until it is changed\n");
+  EXPECT_NE(r.out.find("\nAmmo 2 (Cells)\nMax ammo = -5\n"), std::string::npos) << r.out;
+}
+
+TEST(PatchCommand, TheDefaultFileIsFoundAsTheEditorFindsIt) {
+  {
+    dvtest::TempDir dir;  // the one name that matches ignoring case
+    dvtest::WriteBytes(dir.file("doom.exe"), WithValues(dvtest::SampleBytes(), {5}));
+    dvtest::CommandResult r = Patch({"show"}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 20), "INITIAL ARMOR  :  5\n");
+  }
+  {
+    dvtest::TempDir dir;  // two such names: none is guessed
+    dvtest::WriteBytes(dir.file("doom.exe"), dvtest::SampleBytes());
+    dvtest::WriteBytes(dir.file("Doom.Exe"), dvtest::SampleBytes());
+    dvtest::CommandResult r = Patch({"show"}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "doomvalues-patch: DOOM.EXE: no such file\n");
+  }
+}
+
+TEST(PatchCommand, FailuresAreOnePlainLine) {
+  dvtest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  dvtest::WriteBytes(dir.file("afile"), {});
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"show"}, "doomvalues-patch: DOOM.EXE: no such file\n"},
+      {{"export", "sub/x.exe"}, "doomvalues-patch: sub/x.exe: no such file\n"},
+      {{"show", "afile/x"}, "doomvalues-patch: afile/x: no such directory on the way to it\n"},
+      {{"show", "adir"}, "doomvalues-patch: adir: cannot be opened: access is refused, or it is not a regular file\n"},
+      {{"import", "none.deh", "afile"}, "doomvalues-patch: none.deh: cannot be read: No such file or directory\n"},
+      {{"import", "adir", "afile"}, "doomvalues-patch: adir: cannot be read: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    dvtest::CommandResult r = Patch(c.args, dir.path());
+    EXPECT_EQ(r.code, 1) << c.args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("afile")), Bytes{});
+}
+
+// --- import ------------------------------------------------------------------------
+
+// Export from a file holding `values`, import into a copy of another file:
+// the bytes are the editor's own save of those values into that file.
+class PatchRoundTrip : public ::testing::TestWithParam<Values> {};
+
+TEST_P(PatchRoundTrip, ExportThenImportWritesWhatTheEditorsSaveWrites) {
+  const Values& values = GetParam();
+  dvtest::TempDir from, to;
+  dvtest::WriteBytes(from.file("DOOM.EXE"), WithValues(dvtest::SampleBytes(), values));
+  dvtest::CommandResult exported = Patch({"export"}, from.path());
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  dvtest::WriteBytes(to.file("values.deh"), Bytes(exported.out.begin(), exported.out.end()));
+
+  // The original: other values everywhere, the armour among them.
+  const Bytes original = WithValues(dvtest::SampleBytes(), {9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 12});
+  dvtest::WriteBytes(to.file("DOOM.EXE"), original);
+  dvtest::CommandResult imported = Patch({"import", "values.deh"}, to.path());
+  EXPECT_EQ(imported.code, 0);
+  EXPECT_EQ(imported.out, "");
+  EXPECT_EQ(imported.err, "");
+
+  Values withTheFilesArmour = values;
+  withTheFilesArmour[0] = 9;
+  const Bytes got = dvtest::ReadBytes(to.file("DOOM.EXE"));
+  EXPECT_TRUE(got == EditorSave(original, withTheFilesArmour));
+  EXPECT_TRUE(got == Saved(original, withTheFilesArmour));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PatchRoundTrip,
+    ::testing::Values(Values{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      Values{200, 200, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000},
+                      Values{0, 200, 0, 1000000, 0, 1000000, 0, 1000000, 0, 1000000, 0},
+                      Values{0, 1, 999999, 1, 999999, 1, 999999, 1, 999999, 1, 999999},
+                      // each field its own value, so a swapped pair shows
+                      Values{77, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}, kSampleValues));
+
+TEST(PatchCommand, ImportTakesAPatchWithCommentsOtherBlocksMixedCaseAndCrLf) {
+  const std::string text =
+      "Patch File for DeHackEd v3.0\r\n# by hand\r\nDoom version = 19\r\nPatch format = 6\r\n\r\n"
+      "Thing 1 (Player)\r\nHit points = 50\r\n\r\n"
+      "MISC 0\r\ninitial health = 150\r\nINITIAL BULLETS=75\r\nMax Health = 300\r\n\r\n"
+      "ammo 0\r\nmax ammo = 400\r\nper ammo = 20\r\n\r\nAmmo 1\r\nMAX AMMO = 100\r\nPer Ammo = 8\r\n\r\n"
+      "Ammo 2\r\nMax ammo = 600\r\nPer ammo = 40\r\n\r\nAmmo 3\r\nMax ammo = 1000000\r\nPer ammo = 0\r\n";
+  for (bool fromStdin : {false, true}) {
+    dvtest::TempDir dir;
+    const Bytes original = dvtest::SampleBytes();
+    dvtest::WriteBytes(dir.file("game.exe"), original);
+    dvtest::WriteBytes(dir.file("mine.deh"), Bytes(text.begin(), text.end()));
+    dvtest::CommandResult r = fromStdin ? Patch({"import", "-", "game.exe"}, dir.path(), text)
+                                        : Patch({"import", "mine.deh", "game.exe"}, dir.path());
+    EXPECT_EQ(r.code, 0);
+    const std::string source = fromStdin ? "standard input" : "mine.deh";
+    EXPECT_EQ(r.err, "doomvalues-patch: " + source + ":7: ignored: \"Hit points\" in \"Thing 1 (Player)\"\n" +
+                         "doomvalues-patch: " + source + ":12: ignored: \"Max Health\" in Misc\n");
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("game.exe")) ==
+                Saved(original, {0, 150, 75, 400, 20, 100, 8, 1000000, 0, 600, 40}));
+  }
+}
+
+TEST(PatchCommand, ImportKeepsWhatThePatchDoesNotSet) {
+  dvtest::TempDir dir;
+  const Bytes original = WithValues(dvtest::SampleBytes(), {9, 8, 7, 6, 5, 4, 3, 2, 1, 11, 12});
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), original);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nAmmo 3\nPer ammo = 66\n";
+  dvtest::CommandResult r = Patch({"import", "-"}, dir.path(), text);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(original, {9, 8, 7, 6, 5, 4, 3, 2, 66, 11, 12}));
+}
+
+struct BadPatch {
+  const char* what;
+  std::string text;
+  std::string err;  // after "doomvalues-patch: bad.deh:"
+};
+
+class PatchImportRefusal : public ::testing::TestWithParam<BadPatch> {};
+
+TEST_P(PatchImportRefusal, ExitsWithOneAndLeavesTheFileAsItWas) {
+  const BadPatch& c = GetParam();
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::WriteBytes(dir.file("bad.deh"), Bytes(c.text.begin(), c.text.end()));
+  struct stat before {};
+  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &before), 0);
+  dvtest::CommandResult r = Patch({"import", "bad.deh"}, dir.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "doomvalues-patch: bad.deh:" + c.err + "; DOOM.EXE not changed\n");
+  EXPECT_EQ(LineCount(r.err), 1u);
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
+  struct stat after {};
+  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+const std::string kGoodStart = "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\nMisc 0\nInitial Health = 100\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatchImportRefusal,
+    ::testing::Values(
+        BadPatch{"not_a_patch", "Misc 0\nInitial Health = 100\n",
+                 "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
+        BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
+                 "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
+        BadPatch{"empty", "", "1: not a patch: the file is empty"},
+        BadPatch{"fraction", kGoodStart + "Initial Bullets = 2.5\n",
+                 "7: \"Initial Bullets = 2.5\": \"2.5\" is not a whole number"},
+        BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n", "9: \"Max ammo = lots\": \"lots\" is not a whole number"},
+        BadPatch{"health_201", kGoodStart + "Initial Health = 201\n",
+                 "7: \"Initial Health = 201\": the value is outside 0 to 200"},
+        BadPatch{"negative", kGoodStart + "\nAmmo 3\nPer ammo = -1\n", "9: \"Per ammo = -1\": the value is outside 0 to 1000000"},
+        BadPatch{"ammo_1000001", kGoodStart + "\nAmmo 2\nMax ammo = 1000001\n",
+                 "9: \"Max ammo = 1000001\": the value is outside 0 to 1000000"},
+        BadPatch{"not_a_field", kGoodStart + "Initial Bullets 50\n",
+                 "7: \"Initial Bullets 50\" is not a field (NAME = VALUE) of Misc"}),
+    [](const ::testing::TestParamInfo<BadPatch>& info) { return std::string(info.param.what); });
+
+// The lock and the check that the file was not replaced come with the save.
+TEST(PatchCommand, ImportIntoAFileThatCannotBeWrittenWritesNothing) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  dvtest::WriteBytes(dir.file("p.deh"), Bytes(text.begin(), text.end()));
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
+    if (geteuid() != 0) {
+      chmod(dir.file("DOOM.EXE").c_str(), 0444);
+    } else {
+      // The owner's write bit does not stop root; a read-only mount does.
+      if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return std::string("skip: read-only mount: ") + strerror(errno);
+    }
+    dvtest::CommandResult r = Patch({"import", "p.deh"}, dir.path());
+    return std::to_string(r.code) + "|" + r.out + "|" + r.err;
+  });
+  ASSERT_TRUE(child.exited);
+  if (child.text.rfind("skip:", 0) == 0) GTEST_SKIP() << child.text;
+  EXPECT_EQ(child.text,
+            "1||doomvalues-patch: DOOM.EXE: not saved: the file is read-only, access is refused, or its name now "
+            "belongs to another file\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
+}
+
+TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
+  // A file that ends where the ammunition block begins, and a limit there:
+  // the first four writes land, the fifth would lengthen the file.
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), Cut(sample, 548348));
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n";
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = text;
+  o.beforeExec = [] {
+    signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+    struct rlimit limit {548348, 548348};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
+            "restore your copy\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
+}
+
+}  // namespace
+}  // namespace dv

@@ -1,16 +1,17 @@
 # Install rules and the Debian package.
 #
-#   cmake --install build --prefix PREFIX    bin/doomvalues, bin/doomvalues-make-sample,
-#                                           share/man/man1/doomvalues.1, share/doc/doomvalues/
-#   cpack --config build/CPackConfig.cmake  doomvalues_<version>_<arch>.deb (man page gzipped)
+#   cmake --install build --prefix PREFIX    bin/doomvalues, bin/doomvalues-patch,
+#                                           bin/doomvalues-make-sample, share/man/man1/doomvalues.1,
+#                                           share/man/man1/doomvalues-patch.1, share/doc/doomvalues/
+#   cpack --config build/CPackConfig.cmake  doomvalues_<version>_<arch>.deb (man pages gzipped)
 include(GNUInstallDirs)
 
-install(TARGETS doomvalues RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS doomvalues doomvalues-patch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The stand-in generator gets a name that says which program it belongs to.
 install(PROGRAMS $<TARGET_FILE:make-sample-doom>
         DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME doomvalues-make-sample)
-install(FILES man/doomvalues.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/doomvalues.1 man/doomvalues-patch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 file(GLOB DV_USER_DOCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
 # Notes for developers stay out of the package.
@@ -32,11 +33,13 @@ install(CODE [[
     execute_process(COMMAND "${dv_strip}" "${dv_root}/${dv_bindir}/doomvalues-make-sample")
   endif()
   if(DV_GZIP_MAN)
-    execute_process(COMMAND gzip -9nf "${dv_root}/${dv_mandir}/man1/doomvalues.1"
-                    RESULT_VARIABLE dv_gzip)
-    if(NOT dv_gzip EQUAL 0)
-      message(FATAL_ERROR "gzip of the man page failed: ${dv_gzip}")
-    endif()
+    foreach(dv_page doomvalues.1 doomvalues-patch.1)
+      execute_process(COMMAND gzip -9nf "${dv_root}/${dv_mandir}/man1/${dv_page}"
+                      RESULT_VARIABLE dv_gzip)
+      if(NOT dv_gzip EQUAL 0)
+        message(FATAL_ERROR "gzip of the man page ${dv_page} failed: ${dv_gzip}")
+      endif()
+    endforeach()
   endif()
 ]])
 
@@ -50,7 +53,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "A full-screen 80x50 text-mode editor for the eleven starting and ammunition\n"
   "values stored at fixed byte positions inside the game executable DOOM.EXE in\n"
   "the current directory, with three presets. It writes at fixed positions into\n"
-  "whatever file is named DOOM.EXE: keep a copy.")
+  "whatever file is named DOOM.EXE: keep a copy. doomvalues-patch shows the\n"
+  "values, exports them as a text patch for source ports and imports one.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
@@ -67,9 +71,11 @@ endif()
 include(CPack)
 
 if(DV_TESTS)
-  add_test(NAME man_page_lint
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-man.sh
-                   ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1)
+  foreach(dv_page doomvalues doomvalues-patch)
+    add_test(NAME man_page_lint_${dv_page}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-man.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/man/${dv_page}.1)
+  endforeach()
   add_test(NAME debian_package
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-deb.sh
                    ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -40,23 +40,27 @@ echo "Depends: $depends"
 depends_names=$(echo "$depends" | tr ',' '\n' | sed -E 's/^ *//; s/[ (:].*//' | tr '\n' ' ')
 depends_names=" $depends_names "
 
-# Contents: the two programs and the compressed man page, all under usr/.
+# Contents: the three programs and the compressed man pages, all under usr/.
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
-for path in ./usr/bin/doomvalues ./usr/bin/doomvalues-make-sample ./usr/share/man/man1/doomvalues.1.gz; do
+for path in ./usr/bin/doomvalues ./usr/bin/doomvalues-patch ./usr/bin/doomvalues-make-sample \
+            ./usr/share/man/man1/doomvalues.1.gz ./usr/share/man/man1/doomvalues-patch.1.gz; do
   grep -qx -- "$path" "$scratch/contents" || fail "missing $path"
 done
-grep -qx -- ./usr/share/man/man1/doomvalues.1 "$scratch/contents" && fail "uncompressed man page packaged"
+grep -qx -e ./usr/share/man/man1/doomvalues.1 -e ./usr/share/man/man1/doomvalues-patch.1 "$scratch/contents" \
+  && fail "uncompressed man page packaged"
 if grep -v -e '^\./$' -e '^\./usr/' "$scratch/contents"; then fail "files outside usr/"; fi
 dpkg-deb -c "$deb" | awk '$6 ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x" {print; bad=1} END {exit bad}' \
   || fail "programs not mode 0755"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-gzip -dc "$root/usr/share/man/man1/doomvalues.1.gz" | cmp -s - "$source/man/doomvalues.1" \
-  || fail "packaged man page differs from man/doomvalues.1"
+for page in doomvalues.1 doomvalues-patch.1; do
+  gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "$source/man/$page" \
+    || fail "packaged man page differs from man/$page"
+done
 
 # Every shared library the programs load must come from a package in Depends.
-for prog in doomvalues doomvalues-make-sample; do
+for prog in doomvalues doomvalues-patch doomvalues-make-sample; do
   while read -r lib path; do
     [ -n "$path" ] || { fail "$prog: $lib not found"; continue; }
     pkg=$(dpkg-query -S "$path" 2>/dev/null | head -1 | cut -d: -f1) \
@@ -68,7 +72,7 @@ done
 case "$depends_names" in *" libc6 "*) ;; *) fail "libc6 not in Depends" ;; esac
 # The C++ runtime is linked into the programs where the compiler allows it;
 # where a program still loads it, the package must depend on it.
-for prog in doomvalues doomvalues-make-sample; do
+for prog in doomvalues doomvalues-patch doomvalues-make-sample; do
   if objdump -p "$root/usr/bin/$prog" | grep -q 'NEEDED.*libstdc++'; then
     case "$depends_names" in *" libstdc++6 "*) ;; *) fail "$prog loads libstdc++ but libstdc++6 not in Depends" ;; esac
   fi
@@ -102,6 +106,13 @@ if (cd "$work/here" && "$root/usr/bin/doomvalues-make-sample" 2>/dev/null); then
 [ "$(cat "$work/here/DOOM.EXE")" = "real game" ] || fail "sample maker changed an existing file"
 (cd "$work/here" && "$root/usr/bin/doomvalues-make-sample" --force) || fail "sample maker --force"
 cmp -s "$work/DOOM.EXE" "$work/here/DOOM.EXE" || fail "sample maker --force wrote another file"
+
+# The unpacked companion reads the stand-in and writes a patch of it.
+shown=$(cd "$work" && "$root/usr/bin/doomvalues-patch" show) || fail "doomvalues-patch show exit $?"
+echo "$shown" | grep -qx 'INITIAL HEALTH :  100' || { echo "$shown"; fail "doomvalues-patch show"; }
+(cd "$work" && "$root/usr/bin/doomvalues-patch" export >"$scratch/values.deh") || fail "doomvalues-patch export exit $?"
+head -1 "$scratch/values.deh" | grep -qx 'Patch File for DeHackEd v3.0' || fail "exported patch has no header"
+[ "$("$root/usr/bin/doomvalues-patch" --version)" = "doomvalues-patch $version" ] || fail "doomvalues-patch --version"
 
 # The unpacked editor runs: in a directory without DOOM.EXE it stops before
 # touching any terminal, with the report on standard output and status 255.

@@ -12,12 +12,29 @@ out=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z "$page" 2>&1) || status=1
 out=$(mandoc -T lint -W style "$page" 2>&1) || status=1
 [ -z "$out" ] || { echo "mandoc:"; echo "$out"; status=1; }
 # The page is what users read for the diagnostics: each message must be there.
-for text in "File not found" "Path not found" "Path/File access error" "Permission denied" \
-            "Too many files" "Disk full" "Illegal function call" "Bad record number" \
-            "DRAWBOX ERROR:" "*Break*" "Hit any key to return to system"; do
+case $(basename "$page") in
+  doomvalues.1)
+    diagnostics=("File not found" "Path not found" "Path/File access error" "Permission denied"
+                 "Too many files" "Disk full" "Illegal function call" "Bad record number"
+                 "DRAWBOX ERROR:" "*Break*" "Hit any key to return to system")
+    sections=(NAME SYNOPSIS DESCRIPTION KEYS FILES "EXIT STATUS" DIAGNOSTICS ENVIRONMENT BUGS "SEE ALSO") ;;
+  doomvalues-patch.1)
+    diagnostics=("no such file" "no such directory on the way to it" "no free file handle"
+                 "the file is locked or in use by another program"
+                 "cannot be opened: access is refused, or it is not a regular file"
+                 "cannot be read: access is refused, or the device failed"
+                 "not saved: the file is read-only, access is refused, or its name now belongs to another file"
+                 "not saved: the file was removed while it was open"
+                 "save incomplete: the disk is full or the file size limit was reached; restore your copy"
+                 "not a patch" "is not a whole number" "the value is outside" "is not a field"
+                 "not changed" "ignored:" "outside any block" "import refuses the patch until it is changed")
+    sections=(NAME SYNOPSIS DESCRIPTION "PATCH FORMAT" FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES BUGS "SEE ALSO") ;;
+  *) echo "no checks known for $page"; exit 1 ;;
+esac
+for text in "${diagnostics[@]}"; do
   grep -qF -- "$text" "$page" || { echo "missing diagnostic: $text"; status=1; }
 done
-for section in NAME SYNOPSIS DESCRIPTION KEYS FILES "EXIT STATUS" DIAGNOSTICS ENVIRONMENT BUGS "SEE ALSO"; do
+for section in "${sections[@]}"; do
   grep -qx "\.SH \"\?$section\"\?" "$page" || { echo "missing section: $section"; status=1; }
 done
 [ "$status" -eq 0 ] && echo "man page clean"

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -220,6 +221,8 @@ TEST(PatchCommand, FailuresAreOnePlainLine) {
   dvtest::TempDir dir;
   ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
   dvtest::WriteBytes(dir.file("afile"), {});
+  const std::string good = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  dvtest::WriteBytes(dir.file("good.deh"), Bytes(good.begin(), good.end()));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -230,6 +233,8 @@ TEST(PatchCommand, FailuresAreOnePlainLine) {
       {{"show", "adir"}, "doomvalues-patch: adir: cannot be opened: access is refused, or it is not a regular file\n"},
       {{"import", "none.deh", "afile"}, "doomvalues-patch: none.deh: cannot be read: No such file or directory\n"},
       {{"import", "adir", "afile"}, "doomvalues-patch: adir: cannot be read: Is a directory\n"},
+      {{"import", "good.deh"}, "doomvalues-patch: DOOM.EXE: no such file\n"},
+      {{"import", "good.deh", "adir"}, "doomvalues-patch: adir: cannot be opened: access is refused, or it is not a regular file\n"},
   };
   for (const Case& c : cases) {
     dvtest::CommandResult r = Patch(c.args, dir.path());
@@ -238,6 +243,7 @@ TEST(PatchCommand, FailuresAreOnePlainLine) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_EQ(dvtest::ReadBytes(dir.file("afile")), Bytes{});
+  EXPECT_FALSE(std::filesystem::exists(dir.file("DOOM.EXE")));
 }
 
 // --- import ------------------------------------------------------------------------

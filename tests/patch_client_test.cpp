@@ -1,7 +1,6 @@
 // A real game client loads the exported patch without a word against it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,11 +117,12 @@ TEST(PatchClient, TheClientLoadsTheExportedPatchWithoutAWarning) {
   std::size_t at = bad.find(after);
   ASSERT_NE(at, std::string::npos);
   bad.insert(at + after.size(), "Bogus Field = 1\n");
-  const int line = 1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at + after.size()), '\n'));
+  const int line =
+      1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at + after.size()), '\n'));
   std::ofstream(dir.file("bad.deh"), std::ios::binary) << bad;
   output = LoadInClient(client, iwad, dir, "bad.deh");
-  EXPECT_EQ(Complaints(output, "bad.deh"),
-            std::vector<std::string>{"bad.deh:" + std::to_string(line) + ": warning: Field named 'Bogus Field' not found"})
+  EXPECT_EQ(Complaints(output, "bad.deh"), std::vector<std::string>{"bad.deh:" + std::to_string(line) +
+                                                                    ": warning: Field named 'Bogus Field' not found"})
       << output;
 }
 

@@ -1,7 +1,6 @@
 // doomvalues-patch as a user runs it: exit codes, what standard output and
 // standard error say, and the bytes of the game file afterwards.
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -67,7 +66,9 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The editor itself, run in memory: each of the ten typed in, then SAVE CHANGES.
 Bytes EditorSave(const Bytes& start, const Values& values) {
@@ -112,8 +113,8 @@ TEST_P(PatchUsage, IsRefusedWithTheUsageAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatchUsage,
                          ::testing::Values(UsageCase{{}}, UsageCase{{"frob"}}, UsageCase{{"show", "a", "b"}},
-                                           UsageCase{{"export", "-"}}, UsageCase{{"show", "-v"}},
-                                           UsageCase{{"import"}}, UsageCase{{"import", "p.deh", "DOOM.EXE", "x"}},
+                                           UsageCase{{"export", "-"}}, UsageCase{{"show", "-v"}}, UsageCase{{"import"}},
+                                           UsageCase{{"import", "p.deh", "DOOM.EXE", "x"}},
                                            UsageCase{{"import", "p.deh", "-"}}, UsageCase{{"--help", "show"}},
                                            UsageCase{{"--verbose"}}, UsageCase{{"SHOW"}}));
 
@@ -160,7 +161,8 @@ TEST(PatchCommand, ShowReadsAsTheEditorReads) {
       {"empty file", {}, {}},
       // Ends after the low byte of the health: the high byte reads as zero.
       {"ends inside a value", Cut(WithValues(dvtest::SampleBytes(), {0, 0x1234}), 324784), {0, 0x34}},
-      {"negatives and widest", WithValues(dvtest::SampleBytes(), {-1, -32768, -2147483648LL, 2147483647, -7}),
+      {"negatives and widest",
+       WithValues(dvtest::SampleBytes(), {-1, -32768, -2147483648LL, 2147483647, -7}),
        {-1, -32768, -2147483648LL, 2147483647, -7}},
   };
   for (const Case& c : cases) {
@@ -183,7 +185,8 @@ TEST(PatchCommand, ExportOfTheSample) {
   dvtest::CommandResult r = Patch({"export"}, dir.path());
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
-  std::string versionFree = std::regex_replace(r.out, std::regex("doomvalues-patch [0-9.]+ from"), "doomvalues-patch VERSION from");
+  std::string versionFree =
+      std::regex_replace(r.out, std::regex("doomvalues-patch [0-9.]+ from"), "doomvalues-patch VERSION from");
   EXPECT_TRUE(dvtest::MatchesGolden(versionFree, "patch_export_sample"));
 }
 
@@ -194,7 +197,9 @@ TEST(PatchCommand, ExportSaysWhichValueImportWouldRefuse) {
   dvtest::WriteBytes(dir.file("DOOM.EXE"), WithValues(dvtest::SampleBytes(), values));
   dvtest::CommandResult r = Patch({"export", "DOOM.EXE"}, dir.path());
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "doomvalues-patch: DOOM.EXE: MAX CELLS holds -5, outside 0 to 1000000; import refuses the patch until it is changed\n");
+  EXPECT_EQ(r.err,
+            "doomvalues-patch: DOOM.EXE: MAX CELLS holds -5, outside 0 to 1000000; import refuses the patch until it "
+            "is changed\n");
   EXPECT_NE(r.out.find("\nAmmo 2 (Cells)\nMax ammo = -5\n"), std::string::npos) << r.out;
 }
 
@@ -234,7 +239,8 @@ TEST(PatchCommand, FailuresAreOnePlainLine) {
       {{"import", "none.deh", "afile"}, "doomvalues-patch: none.deh: cannot be read: No such file or directory\n"},
       {{"import", "adir", "afile"}, "doomvalues-patch: adir: cannot be read: Is a directory\n"},
       {{"import", "good.deh"}, "doomvalues-patch: DOOM.EXE: no such file\n"},
-      {{"import", "good.deh", "adir"}, "doomvalues-patch: adir: cannot be opened: access is refused, or it is not a regular file\n"},
+      {{"import", "good.deh", "adir"},
+       "doomvalues-patch: adir: cannot be opened: access is refused, or it is not a regular file\n"},
   };
   for (const Case& c : cases) {
     dvtest::CommandResult r = Patch(c.args, dir.path());
@@ -345,26 +351,28 @@ TEST_P(PatchImportRefusal, ExitsWithOneAndLeavesTheFileAsItWas) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
 
-const std::string kGoodStart = "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\nMisc 0\nInitial Health = 100\n";
+const std::string kGoodStart =
+    "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\nMisc 0\nInitial Health = 100\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatchImportRefusal,
-    ::testing::Values(
-        BadPatch{"not_a_patch", "Misc 0\nInitial Health = 100\n",
-                 "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
-        BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
-                 "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
-        BadPatch{"empty", "", "1: not a patch: the file is empty"},
-        BadPatch{"fraction", kGoodStart + "Initial Bullets = 2.5\n",
-                 "7: \"Initial Bullets = 2.5\": \"2.5\" is not a whole number"},
-        BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n", "9: \"Max ammo = lots\": \"lots\" is not a whole number"},
-        BadPatch{"health_201", kGoodStart + "Initial Health = 201\n",
-                 "7: \"Initial Health = 201\": the value is outside 0 to 200"},
-        BadPatch{"negative", kGoodStart + "\nAmmo 3\nPer ammo = -1\n", "9: \"Per ammo = -1\": the value is outside 0 to 1000000"},
-        BadPatch{"ammo_1000001", kGoodStart + "\nAmmo 2\nMax ammo = 1000001\n",
-                 "9: \"Max ammo = 1000001\": the value is outside 0 to 1000000"},
-        BadPatch{"not_a_field", kGoodStart + "Initial Bullets 50\n",
-                 "7: \"Initial Bullets 50\" is not a field (NAME = VALUE) of Misc"}),
+    ::testing::Values(BadPatch{"not_a_patch", "Misc 0\nInitial Health = 100\n",
+                               "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
+                      BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
+                               "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
+                      BadPatch{"empty", "", "1: not a patch: the file is empty"},
+                      BadPatch{"fraction", kGoodStart + "Initial Bullets = 2.5\n",
+                               "7: \"Initial Bullets = 2.5\": \"2.5\" is not a whole number"},
+                      BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n",
+                               "9: \"Max ammo = lots\": \"lots\" is not a whole number"},
+                      BadPatch{"health_201", kGoodStart + "Initial Health = 201\n",
+                               "7: \"Initial Health = 201\": the value is outside 0 to 200"},
+                      BadPatch{"negative", kGoodStart + "\nAmmo 3\nPer ammo = -1\n",
+                               "9: \"Per ammo = -1\": the value is outside 0 to 1000000"},
+                      BadPatch{"ammo_1000001", kGoodStart + "\nAmmo 2\nMax ammo = 1000001\n",
+                               "9: \"Max ammo = 1000001\": the value is outside 0 to 1000000"},
+                      BadPatch{"not_a_field", kGoodStart + "Initial Bullets 50\n",
+                               "7: \"Initial Bullets 50\" is not a field (NAME = VALUE) of Misc"}),
     [](const ::testing::TestParamInfo<BadPatch>& info) { return std::string(info.param.what); });
 
 // The lock and the check that the file was not replaced come with the save.
@@ -408,7 +416,9 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   o.input = text;
   o.beforeExec = [] {
     signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
-    struct rlimit limit {548348, 548348};
+    struct rlimit limit {
+      548348, 548348
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
   };
   dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);

@@ -10,7 +10,6 @@
 namespace dv::patch {
 namespace {
 
-
 // The ten in panel order, armour left out: health, initial bullets, then
 // maximum and per item for bullets, shells, rockets, cells.
 std::vector<std::optional<std::int32_t>> TenOf(const PatchReading& r) {

@@ -67,9 +67,12 @@ std::string Reason(std::string_view message, Step step) {
     return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
   if (message == msg::kBadRecordNumber) return "a position before the start of the file (a fault in this program)";
   switch (step) {
-    case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";
-    case Step::Read: return "cannot be read: access is refused, or the device failed";
-    case Step::Save: break;
+    case Step::Open:
+      return "cannot be opened: access is refused, or it is not a regular file";
+    case Step::Read:
+      return "cannot be read: access is refused, or the device failed";
+    case Step::Save:
+      break;
   }
   return "not saved: the file is read-only, access is refused, or its name now belongs to another file";
 }
@@ -206,8 +209,9 @@ int RunPatchCommand(const std::vector<std::string>& args, std::FILE* in, std::FI
   const std::string& command = args[0];
   if (command == "--help" || command == "--version") {
     if (args.size() > 1) return UsageError(err, command + " takes nothing after it");
-    return Written(out, err, command == "--help" ? std::string(kUsage) + std::string(kHelp)
-                                                 : std::string(kCommandName) + " " + DV_VERSION + "\n");
+    return Written(out, err,
+                   command == "--help" ? std::string(kUsage) + std::string(kHelp)
+                                       : std::string(kCommandName) + " " + DV_VERSION + "\n");
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
   for (const std::string& arg : rest)

@@ -12,8 +12,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Blocks of the format that carry none of the ten values. A line without
 // "=" that starts with one of these, or with "[", opens a block.
-constexpr std::string_view kOtherBlocks[] = {"Thing", "Frame", "Pointer", "Sound", "Weapon",
-                                             "Cheat", "Sprite", "Text",   "Include"};
+constexpr std::string_view kOtherBlocks[] = {"Thing", "Frame",  "Pointer", "Sound",  "Weapon",
+                                             "Cheat", "Sprite", "Text",    "Include"};
 
 std::string_view Trim(std::string_view s) {
   constexpr std::string_view kBlank = " \t\r\v\f";
@@ -25,7 +25,8 @@ std::string_view Trim(std::string_view s) {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool StartsIgnoringCase(std::string_view s, std::string_view prefix) {

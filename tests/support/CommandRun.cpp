@@ -37,7 +37,8 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   close(out[1]);
   close(err[1]);
   // A program that does not read its input must not end the test.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
   std::size_t written = 0;
@@ -55,11 +56,17 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
     char buf[65536];
     if (fds[0].revents) {
       ssize_t n = read(out[0], buf, sizeof buf);
-      if (n > 0) r.out.append(buf, static_cast<std::size_t>(n)); else outOpen = false;
+      if (n > 0)
+        r.out.append(buf, static_cast<std::size_t>(n));
+      else
+        outOpen = false;
     }
     if (fds[1].revents) {
       ssize_t n = read(err[0], buf, sizeof buf);
-      if (n > 0) r.err.append(buf, static_cast<std::size_t>(n)); else errOpen = false;
+      if (n > 0)
+        r.err.append(buf, static_cast<std::size_t>(n));
+      else
+        errOpen = false;
     }
     if (in[1] >= 0 && fds[2].revents) {
       ssize_t n = write(in[1], options.input.data() + written, options.input.size() - written);

@@ -6,21 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileError.h"
+
 namespace dv {
 
-enum class FileError {
-  None,
-  NotFound,      // no such file
-  PathNotFound,  // a path component is missing or not a directory
-  AccessDenied,  // refused, a read-only file written, not a regular file
-  Sharing,       // busy: a running program's image
-  TooManyFiles,  // no free descriptor
-  DiskFull,      // no room, or fewer bytes stored than asked
-};
-
 FileError ErrorFromErrno(int err);
-
-enum class Access { ReadWrite, WriteOnly, ReadOnly };
 
 class PosixFile {
  public:

@@ -21,6 +21,10 @@ inline constexpr std::uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kC
 inline constexpr std::uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157,
                               kAltEnd = 159, kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
 inline constexpr std::uint8_t kCtrlAt = 3;  // Ctrl+@ (NUL): code 0, scan 3
+inline constexpr std::uint8_t kEsc = 1, kBackspace = 14, kTab = 15, kEnter = 28;
+inline constexpr std::uint8_t kCenter = 76, kCtrlCenter = 143;  // keypad 5 without Num Lock
+inline constexpr std::uint8_t kAlt1 = 120;  // Alt+1..Alt+9, Alt+0 are 120..129
+inline constexpr std::uint8_t kAltMinus = 130, kAltEquals = 131, kCtrlTab = 148, kAltTab = 165;
 }  // namespace scan
 
 }  // namespace dv

@@ -5,9 +5,19 @@
 #include <string>
 
 #include "core/Failure.h"
+#ifdef _WIN32
+#include "platform/win32/Win32File.h"
+#else
 #include "platform/PosixFile.h"
+#endif
 
 namespace dv {
+
+#ifdef _WIN32
+using SystemFile = Win32File;
+#else
+using SystemFile = PosixFile;
+#endif
 
 inline constexpr const char* kGameFileName = "DOOM.EXE";
 
@@ -33,7 +43,7 @@ class GameFile {
   void Flush();
 
  private:
-  PosixFile file_;
+  SystemFile file_;
   std::string name_;
 };
 

@@ -1,9 +1,11 @@
 // LoadValues and SaveValues on real files: which bytes, where, in what order,
 // and nothing else.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -203,6 +205,7 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   EXPECT_TRUE(after == want);
 }
 
+#ifndef _WIN32  // a file-size limit is POSIX's
 TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
   // A file-size limit two bytes into MaxBullets: the first four writes land,
   // the fifth stores two of its four bytes.
@@ -235,6 +238,8 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
   PutLE(want, 548348, Field(v, 3), 2);  // the two bytes below the limit
   EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
+
+#endif
 
 TEST_F(GameValuesFile, APositionBelowOneIsABadRecordNumber) {
   dvtest::WriteBytes(path, Pattern(16));

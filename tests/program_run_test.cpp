@@ -247,6 +247,7 @@ TEST(ProgramRun, SameValueStillCountsAsAChange) {
   EXPECT_TRUE(SameBytes(run.File(), Saved(run.start, kSampleValues)));
 }
 
+#ifndef _WIN32  // the terminal host's own binary; the Windows one is driven from its own tests
 // The real binary in a real terminal: a tmux server of our own, 80 by 50.
 class Tmux {
  public:
@@ -400,6 +401,8 @@ TEST(RealTerminal, EditAndDiscard) {
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(SameBytes(run.editor.File(), run.editor.start));
 }
+
+#endif
 
 }  // namespace
 }  // namespace dv

@@ -16,6 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0  // Windows would turn each byte 10 into two
+#endif
+
 namespace {
 
 constexpr std::size_t kSize = 548380;  // the highest byte touched is offset 548379
@@ -59,7 +66,7 @@ int main(int argc, char** argv) {
   Put(file, 548368, 4, 4);      // shells per item
   Put(file, 548372, 20, 4);     // cells per item
   Put(file, 548376, 1, 4);      // rockets per item
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_BINARY | (force ? O_TRUNC : O_EXCL), 0644);
   if (fd < 0) {
     if (errno == EEXIST)
       std::fprintf(stderr, "%s: already exists; not replaced (use --force to replace it)\n", path);

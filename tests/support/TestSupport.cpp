@@ -1,15 +1,18 @@
 #include "support/TestSupport.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -18,9 +21,21 @@
 namespace dvtest {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::filesystem::temp_directory_path() / ("dvtest-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh scratch directory");
+#else
   std::string templ = (std::filesystem::temp_directory_path() / "dvtest-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -42,7 +57,10 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> SampleBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
     TempDir dir;
-    std::string cmd = std::string(DV_SAMPLE_MAKER) + " " + dir.file("DOOM.EXE");
+    std::string cmd = "\"" + std::string(DV_SAMPLE_MAKER) + "\" \"" + dir.file("DOOM.EXE") + "\"";
+#ifdef _WIN32
+    cmd = "\"" + cmd + "\"";  // the command shell drops the outer pair
+#endif
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("sample maker failed");
     return ReadBytes(dir.file("DOOM.EXE"));
   }();
@@ -89,6 +107,7 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow, int lastRow, int
   return out.str();
 }
 
+#ifndef _WIN32
 ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline) {
   int fds[2];
   if (pipe(fds) != 0) return {false, 0, "pipe failed"};
@@ -135,6 +154,8 @@ ChildResult InChild(const std::function<std::string()>& body, std::chrono::secon
   r.status = status;
   return r;
 }
+
+#endif
 
 std::string Escaped(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

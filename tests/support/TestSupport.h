@@ -44,6 +44,7 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow = 1, int lastRow 
 // Only the glyphs of one row, as UTF-8, trailing blanks kept.
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn = 1, int lastColumn = dv::kColumns);
 
+#ifndef _WIN32
 // Runs `body` in a forked child and hands back what it returned. A child that
 // does not end within the deadline is killed (a blocking call must fail the
 // test, not hang it).
@@ -54,6 +55,7 @@ struct ChildResult {
 };
 ChildResult InChild(const std::function<std::string()>& body,
                     std::chrono::seconds deadline = std::chrono::seconds(60));
+#endif
 
 // Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
 std::string Escaped(std::string_view bytes);

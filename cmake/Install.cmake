@@ -3,6 +3,10 @@
 #   cmake --install build --prefix PREFIX    bin/doomvalues, bin/doomvalues-make-sample,
 #                                           share/man/man1/doomvalues.1, share/doc/doomvalues/
 #   cpack --config build/CPackConfig.cmake  doomvalues_<version>_<arch>.deb (man page gzipped)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS doomvalues RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -18,7 +18,7 @@ add_test(NAME wine_suite COMMAND ${DV_WINE} $<TARGET_FILE:dvtests> --gtest_brief
 set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "${DV_WINE_ENV}" FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 600)
 
 set(DV_WINE_TMUX_CASES main_screen one_edit_saved preset_discarded esc_unchanged no_doom_exe
-                       second_copy_refused ctrl_c_in_dialog)
+                       second_copy_refused ctrl_c_in_dialog small_pane_refused)
 foreach(case IN LISTS DV_WINE_TMUX_CASES)
   add_test(NAME wine_tmux_${case}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine_tmux_test.py ${case}

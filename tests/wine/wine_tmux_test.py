@@ -29,11 +29,12 @@ class Failure(Exception):
 class Pane:
     """A tmux server of our own (its own -L socket) with one 80x50 pane."""
 
-    def __init__(self, name, command):
+    def __init__(self, name, command, rows=50):
         self.socket = f"dvwine-{name}-{os.getpid()}"
         self.last = ""
         # The pane stays after the program ends, for the last capture.
-        self.tmux("new-session", "-d", "-x", "80", "-y", "50", command, ";", "set-option", "-g", "remain-on-exit", "on")
+        self.tmux("new-session", "-d", "-x", "80", "-y", str(rows), command,
+                  ";", "set-option", "-g", "remain-on-exit", "on")
 
     def tmux(self, *args, check=True):
         r = subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True)
@@ -71,7 +72,7 @@ class Pane:
 class Run:
     """One run of the program in a scratch directory."""
 
-    def __init__(self, args, name, with_file=True):
+    def __init__(self, args, name, with_file=True, rows=50):
         self.args = args
         self.dir = tempfile.mkdtemp(prefix="dvwine-")
         self.file = os.path.join(self.dir, "DOOM.EXE")
@@ -81,7 +82,7 @@ class Run:
         self.before = self.bytes()
         cmd = (f"cd {shlex.quote(self.dir)} && {shlex.quote(os.environ['DV_WINE'])} {shlex.quote(args.exe)}; "
                f"echo $? >status.new && mv status.new status")
-        self.pane = Pane(name, cmd)
+        self.pane = Pane(name, cmd, rows)
 
     def bytes(self):
         try:
@@ -230,6 +231,19 @@ def case_ctrl_c_in_dialog(args):
         expect("12*Break*" in run.pane.screen(), "no *Break* after the typed text", run)
         run.pane.send("x")
         expect(run.exit_code() == 0, "exit code not 0", run)
+        expect(run.bytes() == run.before, "DOOM.EXE changed")
+    finally:
+        run.close()
+
+
+def case_small_pane_refused(args):
+    run = Run(args, "small", rows=25)
+    try:
+        run.pane.wait_text("Hit any key to return to system")
+        expect("Illegal function call in line 0 of module DVEDITOR" in run.pane.screen(), "no report", run)
+        expect("DISCARD CHANGES" not in run.pane.last, "the editor's screen was shown", run)
+        run.pane.send("x")
+        expect(run.exit_code() == 255, "exit code not 255", run)
         expect(run.bytes() == run.before, "DOOM.EXE changed")
     finally:
         run.close()

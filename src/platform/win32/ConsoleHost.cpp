@@ -116,9 +116,12 @@ bool ConsoleHost::OpenScreen() {
   HANDLE buf = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (buf == INVALID_HANDLE_VALUE) return false;
+  // The largest window the screen (or the terminal the console runs in) can
+  // show; setting a larger one succeeds on some consoles without showing it.
+  COORD largest = GetLargestConsoleWindowSize(buf);
   // A buffer can never be smaller than its window: shrink the window first.
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  bool ok = GetConsoleScreenBufferInfo(buf, &info);
+  bool ok = largest.X >= kColumns && largest.Y >= kRows && GetConsoleScreenBufferInfo(buf, &info);
   if (ok) {
     SMALL_RECT small{0, 0, static_cast<SHORT>(std::min<int>(kColumns, info.srWindow.Right - info.srWindow.Left + 1) - 1),
                      static_cast<SHORT>(std::min<int>(kRows, info.srWindow.Bottom - info.srWindow.Top + 1) - 1)};

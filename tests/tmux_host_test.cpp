@@ -569,6 +569,76 @@ TEST(TmuxHost, BreakStopRestoresTheTerminal) {
   EXPECT_TRUE(run.GameUnchanged());
 }
 
+// The dialog of MAXIMUM SHELLS (item 6) types from column 19 of row 20.
+void OpenMaxShellsDialog(const PaneRun& run) {
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "18,19"; }));
+}
+
+std::string Typed(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += static_cast<char>('0' + i % 10);
+  return text;
+}
+
+// "*Break*" goes right after the text, wrapping cell by cell: 58 characters
+// end in column 76, so it takes columns 77 to 80 and goes on in the next
+// row; the key prompt follows on the row after.
+TEST(TmuxHost, BreakAfterTheTextWrapsCellByCell) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  OpenMaxShellsDialog(run);
+  run.Keys("-l " + Typed(58));
+  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "76,19"; })) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  auto rows = run.Rows();
+  ASSERT_GE(rows.size(), 22u);
+  EXPECT_EQ(rows[19].substr(rows[19].size() - 4 - 58, 58 + 4), Typed(58) + "*Bre") << run.Screen();
+  EXPECT_EQ(rows[20].substr(0, 3), "ak*") << run.Screen();
+  EXPECT_EQ(rows[21].find("Hit any key to return to system"), 0u) << run.Screen();
+  ASSERT_TRUE(run.PressUntilEnded("x"));
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
+// 62 characters from column 19 fill the row to column 80: the cursor is
+// after them in column 1 of the next row, Left shows it on the last one in
+// column 80, Right takes it back.
+TEST(TmuxHost, CursorAfterColumn80IsOnTheNextRow) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  OpenMaxShellsDialog(run);
+  auto cursorAt = [&](const char* where) {
+    return Eventually([&] { return run.CursorVisible() && run.Format("#{cursor_x},#{cursor_y}") == where; });
+  };
+  run.Keys("-l " + Typed(61));
+  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("-l " + Typed(1));
+  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Left");
+  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Right");
+  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("INVALID ENTRY, PRESS A KEY..."); })) << run.Screen();
+  run.Keys("x");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  run.Keys("5 Enter");
+  EXPECT_TRUE(Eventually([&] { return run.Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
+      << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("SAVE CHANGES"); }));
+  run.Keys("Down Enter");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
 // An immutable file opens for reading only; the save's first write fails.
 class Immutable {
  public:

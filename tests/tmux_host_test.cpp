@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +47,7 @@ struct Options {
   int columns = 80, rows = 50;
   bool withGame = true;
   bool stdoutToFile = false;
+  bool stderrToFile = false;
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
   bool ownGroup = false;
@@ -65,7 +67,8 @@ class PaneRun {
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
            << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
            << "stty -g >modes.before\n"
-           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << "\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
+           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "") << "\n"
            << "echo $? >status.tmp\n"
            << "stty -g >modes.after\n"
            << "mv status.tmp status\n"
@@ -131,6 +134,10 @@ class PaneRun {
     return rows.size() >= 50 && Screen().find("DISCARD CHANGES") != std::string::npos;
   }
   bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+  // The same with the rows that the pane wrapped joined again.
+  bool ShowsJoined(const std::string& text) const {
+    return Output("capture-pane -p -J").find(text) != std::string::npos;
+  }
   // Presses a key until the program ends: the report's prompt drops keys
   // typed during its pause.
   bool PressUntilEnded(const std::string& key) const {
@@ -300,6 +307,39 @@ TEST(TmuxHost, SmallerThan80By50IsAnIllegalFunctionCall) {
     EXPECT_TRUE(run.CursorVisible());
     ASSERT_TRUE(run.PressUntilEnded("Enter"));
     EXPECT_EQ(run.Status(), 255);
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_TRUE(run.GameUnchanged());
+    // After the end, on standard error: the size found, the size needed.
+    const std::string hint = "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+                             " (columns x rows), the editor needs at least 80x50";
+    EXPECT_TRUE(Eventually([&] { return run.ShowsJoined(hint); })) << run.Screen();
+  }
+}
+
+// With standard output in a file, that file gets exactly the report, as
+// ever; the hint goes to standard error only when that is a terminal.
+TEST(TmuxHost, TooSmallHintOnlyOnATerminalsStandardError) {
+  REQUIRE_TMUX();
+  const std::regex report("\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  for (bool stderrToFile : {false, true}) {
+    Options o;
+    o.columns = 79;
+    o.stdoutToFile = true;
+    o.stderrToFile = stderrToFile;
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.Ended()) << run.Screen();
+    EXPECT_EQ(run.Status(), 255);
+    const std::string out = Slurp(run.dir().file("out.txt"));
+    EXPECT_TRUE(std::regex_match(out, report)) << dvtest::Escaped(out);
+    const std::string hint =
+        "doomvalues: this terminal is 79x50 (columns x rows), the editor needs at least 80x50; how to get that: the "
+        "README, section \"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS";
+    if (stderrToFile) {
+      EXPECT_EQ(Slurp(run.dir().file("err.txt")), "") << "standard error is a file";
+    } else {
+      EXPECT_TRUE(run.ShowsJoined(hint)) << run.Screen();
+    }
     EXPECT_TRUE(run.ModesRestored());
     EXPECT_TRUE(run.GameUnchanged());
   }

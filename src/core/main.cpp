@@ -1,12 +1,23 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "core/CommandLine.h"
 #include "core/Program.h"
 #include "platform/TerminalHost.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
+  std::optional<dv::TerminalHost::Size> tooSmall;
   {
     // The host is gone before main returns, so the terminal is back first.
     dv::TerminalHost host;
     code = dv::RunProgram(host);
+    tooSmall = host.RefusedSize();
   }
+  // After the end, where the report on standard output stays as it is.
+  if (tooSmall && isatty(STDERR_FILENO)) std::fputs(dv::TooSmallHint(tooSmall->columns, tooSmall->rows).c_str(), stderr);
   return code;
 }

@@ -230,6 +230,7 @@ bool TerminalHost::OpenScreen() {
   }
   // Refused before curses starts: curses sends its set-up with the first call.
   if (known && (rows < kRows || cols < kColumns)) {
+    refusedSize_ = Size{cols, rows};
     if (resized_) Send(ResizeRequest(startRows_, startCols_));
     resized_ = false;
     return false;
@@ -266,6 +267,7 @@ bool TerminalHost::StartCurses() {
   unsigned short rows = 0, cols = 0;
   if (WindowSize(fd_, rows, cols) && (rows != LINES || cols != COLS)) resize_term(rows, cols);
   if (!Usable(Cap("cup")) || LINES < kRows || COLS < kColumns) {
+    if (LINES < kRows || COLS < kColumns) refusedSize_ = Size{COLS, LINES};
     delscreen(screen_);
     screen_ = nullptr;
     std::fclose(out_);

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/ColorMap.h"
@@ -45,6 +46,13 @@ class TerminalHost final : public Host {
   void RestoreBreak() override;
 
   ColorDepth Depth() const { return depth_; }
+  // The size of a terminal that was too small for the screen, once that
+  // refused it.
+  struct Size {
+    int columns;
+    int rows;
+  };
+  std::optional<Size> RefusedSize() const { return refusedSize_; }
   int EscDelayMs() const { return escDelayMs_; }
 
  private:
@@ -88,6 +96,7 @@ class TerminalHost final : public Host {
   ShapeControl shapeControl_ = ShapeControl::None;
   unsigned short startRows_ = 0, startCols_ = 0;
   bool resized_ = false;
+  std::optional<Size> refusedSize_;
 
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point lastByte_{};

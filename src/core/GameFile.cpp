@@ -49,7 +49,6 @@ void GameFile::Open(const std::string& directory) {
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::ReadOnly);
   if (error != FileError::None) FailFile(error);
-  name_ = name;
 }
 
 void GameFile::ReadAt(long position, std::size_t count, void* field) {

@@ -25,7 +25,6 @@ class GameFile {
   void Open(const std::string& directory = ".");
   bool IsOpen() const { return file_.IsOpen(); }
   void Close() { file_.Close(); }
-  const std::string& Name() const { return name_; }
 
   // Position counts bytes from 1. A short read fills the rest with zeros.
   void ReadAt(long position, std::size_t count, void* field);
@@ -34,7 +33,6 @@ class GameFile {
 
  private:
   PosixFile file_;
-  std::string name_;
 };
 
 }  // namespace dv

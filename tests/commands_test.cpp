@@ -1,13 +1,14 @@
 // The command step on its own: which field each edit item writes, within
 // which range, where its dialog opens, and the menu texts around the exit
 // question.
+#include "editor/Commands.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/Session.h"
-#include "editor/Commands.h"
 #include "platform/MemoryHost.h"
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"
@@ -18,8 +19,8 @@ namespace {
 
 using dvtest::kEnter;
 using dvtest::kEsc;
-using dvtest::KnownValue;
 using dvtest::kKnownValues;
+using dvtest::KnownValue;
 using dvtest::Pick;
 
 std::string Entry(std::string text) {

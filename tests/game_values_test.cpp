@@ -23,8 +23,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using dvtest::FieldByName;
 using dvtest::kFullSize;
-using dvtest::KnownValue;
 using dvtest::kKnownValues;
+using dvtest::KnownValue;
 using dvtest::kPatchOffset;
 using dvtest::PutLE;
 
@@ -142,7 +142,6 @@ struct ShortFile {
 };
 void PrintTo(const ShortFile& c, std::ostream* os) { *os << c.what; }
 
-
 class GameValuesShortFile : public GameValuesFile, public ::testing::WithParamInterface<ShortFile> {};
 
 TEST_P(GameValuesShortFile, KeepsTheLowBytesOfACutItemAndZerosTheRest) {
@@ -245,8 +244,9 @@ TEST_P(BadRecordNumber, IsRefusedForReadAndWriteAndTouchesNothing) {
   EXPECT_EQ(dvtest::ReadBytes(path), Pattern(16));
 }
 
-INSTANTIATE_TEST_SUITE_P(BelowOne, BadRecordNumber, ::testing::Values(0L, -1L),
-                         [](const auto& info) { return info.param == 0 ? std::string("Zero") : "Minus" + std::to_string(-info.param); });
+INSTANTIATE_TEST_SUITE_P(BelowOne, BadRecordNumber, ::testing::Values(0L, -1L), [](const auto& info) {
+  return info.param == 0 ? std::string("Zero") : "Minus" + std::to_string(-info.param);
+});
 
 // Other code finds a value by its key; each key must reach its own field and
 // carry what the tests know of that value.

@@ -55,7 +55,6 @@ struct KeyCase {
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
-
 class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MenuKeys, MoveTheBarAndChoose) {
@@ -73,14 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"EnterAtOnce", {kEnter}, 1, 0}, KeyCase{"UpFromTheFirstWraps", {kUp, kEnter}, 4, 0},
         KeyCase{"DownFromTheLastWraps", {kDown, kDown, kDown, kDown, kEnter}, 1, 0},
-        KeyCase{"DownTwice", {kDown, kDown, kEnter}, 3, 0},
-        KeyCase{"CapitalHIsUp", {Char('H'), kEnter}, 4, 0}, KeyCase{"CapitalPIsDown", {Char('P'), kEnter}, 2, 0},
-        KeyCase{"EscAfterAMoveGivesZero", {kDown, kEsc}, 0, 0},
-        KeyCase{"TextEndingIn13IsEnter", {kDown, Key{0, 13}}, 2, 0},
-        KeyCase{"TextEndingIn27IsEsc", {Key{0, 27}}, 0, 0},
+        KeyCase{"DownTwice", {kDown, kDown, kEnter}, 3, 0}, KeyCase{"CapitalHIsUp", {Char('H'), kEnter}, 4, 0},
+        KeyCase{"CapitalPIsDown", {Char('P'), kEnter}, 2, 0}, KeyCase{"EscAfterAMoveGivesZero", {kDown, kEsc}, 0, 0},
+        KeyCase{"TextEndingIn13IsEnter", {kDown, Key{0, 13}}, 2, 0}, KeyCase{"TextEndingIn27IsEsc", {Key{0, 27}}, 0, 0},
         KeyCase{"EveryOtherKeyRings",
                 {Char('h'), Char('p'), kLeft, kRight, kHome, kEnd, kF1, Char('5'), Char('x'), kTab, Key{0, 0}, kEnter},
-                1, 11},
+                1,
+                11},
         KeyCase{"TheBarStaysAfterABell", {kDown, Char('x'), kEnter}, 2, 1}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -82,7 +82,6 @@ struct ScreenCase {
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.golden; }
 
-
 // The first with the menu; the others only the panel.
 class MainScreen : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -98,14 +97,15 @@ TEST_P(MainScreen, ShowsThePanelAndTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramRun, MainScreen,
-    ::testing::Values(ScreenCase{"main_screen_sample", kSampleValues, 32, 52},
-                      ScreenCase{"panel_zeros", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 13, 42},
-                      ScreenCase{"panel_negatives",
-                                 {-1, -200, -5, -1000000, -7, -12345678, -99, -100000, -1, -300, -20}, 13, 42},
-                      ScreenCase{"panel_widest",
-                                 {-32768, 32767, -2147483648LL, 2147483647, -2147483648LL, 0, -2147483648LL, 1, -1,
-                                  1000000000, -2147483648LL},
-                                 13, 42}),
+    ::testing::Values(
+        ScreenCase{"main_screen_sample", kSampleValues, 32, 52},
+        ScreenCase{"panel_zeros", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 13, 42},
+        ScreenCase{"panel_negatives", {-1, -200, -5, -1000000, -7, -12345678, -99, -100000, -1, -300, -20}, 13, 42},
+        ScreenCase{"panel_widest",
+                   {-32768, 32767, -2147483648LL, 2147483647, -2147483648LL, 0, -2147483648LL, 1, -1, 1000000000,
+                    -2147483648LL},
+                   13,
+                   42}),
     [](const auto& info) { return std::string(info.param.golden); });
 
 TEST(ProgramRun, EntryDialogsInvalidEntryAndRedo) {
@@ -173,7 +173,6 @@ struct EndCase {
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-
 class WaysToEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(WaysToEnd, WriteOnlyWhenAsked) {
@@ -194,13 +193,12 @@ std::vector<std::int64_t> HealthEdited() {
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramRun, WaysToEnd,
-    ::testing::Values(
-        EndCase{"EscWithoutChanges", {{kEsc}}, false, {}, 1},
-        EndCase{"EscSaveChanges", {Pick(2), Typed("150\r"), {kEsc}, {kEnter}}, true, HealthEdited(), 4},
-        EndCase{"EscDiscardChanges", {Pick(2), Typed("150\r"), {kEsc}, {kDown, kEnter}}, false, {}, 4},
-        EndCase{"EscEsc", {Pick(2), Typed("150\r"), {kEsc}, {kEsc}}, false, {}, 4},
-        EndCase{"Item15WithoutChanges", {{kUp, kUp, kEnter}}, true, kSampleValues, 1},
-        EndCase{"Item16AfterAChange", {Pick(2), Typed("150\r"), {kUp, kEnter}}, false, {}, 3}),
+    ::testing::Values(EndCase{"EscWithoutChanges", {{kEsc}}, false, {}, 1},
+                      EndCase{"EscSaveChanges", {Pick(2), Typed("150\r"), {kEsc}, {kEnter}}, true, HealthEdited(), 4},
+                      EndCase{"EscDiscardChanges", {Pick(2), Typed("150\r"), {kEsc}, {kDown, kEnter}}, false, {}, 4},
+                      EndCase{"EscEsc", {Pick(2), Typed("150\r"), {kEsc}, {kEsc}}, false, {}, 4},
+                      EndCase{"Item15WithoutChanges", {{kUp, kUp, kEnter}}, true, kSampleValues, 1},
+                      EndCase{"Item16AfterAChange", {Pick(2), Typed("150\r"), {kUp, kEnter}}, false, {}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each preset item, then save: every field as the tests' table has it.

@@ -45,9 +45,7 @@ class ValueField {
   constexpr ValueField(std::int32_t GameValues::*field) : field32_(field) {}
 
   constexpr Width FieldWidth() const { return field16_ ? Width::Int16 : Width::Int32; }
-  constexpr std::int32_t Get(const GameValues& values) const {
-    return field16_ ? values.*field16_ : values.*field32_;
-  }
+  constexpr std::int32_t Get(const GameValues& values) const { return field16_ ? values.*field16_ : values.*field32_; }
   // A 16-bit field keeps the low 16 bits.
   constexpr void Set(GameValues& values, std::int32_t value) const {
     if (field16_)

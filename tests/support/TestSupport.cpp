@@ -58,9 +58,10 @@ std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset,
   return static_cast<std::int64_t>(v);
 }
 
-#define DV_TEST_FIELDS(X)                                                                                         \
-  X(InitialArmor) X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) X(MaxShells) X(ItemShells)       \
-  X(MaxRockets) X(ItemRockets) X(MaxCells) X(ItemCells)
+#define DV_TEST_FIELDS(X)                                                                                  \
+  X(InitialArmor)                                                                                          \
+  X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) X(MaxShells) X(ItemShells) X(MaxRockets) \
+      X(ItemRockets) X(MaxCells) X(ItemCells)
 
 std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
 #define DV_GET(field) \
@@ -71,10 +72,10 @@ std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
 }
 
 void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value) {
-#define DV_SET(field)                                                  \
-  if (name == #field) {                                                \
+#define DV_SET(field)                                                   \
+  if (name == #field) {                                                 \
     values.field = static_cast<decltype(dv::GameValues::field)>(value); \
-    return;                                                            \
+    return;                                                             \
   }
   DV_TEST_FIELDS(DV_SET)
 #undef DV_SET
@@ -89,7 +90,8 @@ dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values) {
 
 void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count) {
   for (int i = 0; i < count; ++i)
-    bytes.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+    bytes.at(offset + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
 }
 
 std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {

@@ -30,11 +30,10 @@ std::int32_t FromLittleEndian(const std::array<std::uint8_t, 4>& bytes, std::siz
 }  // namespace
 
 void LoadValues(GameFile& file, GameValues& values) {
-  for (ValueId id : kFileOrder) {
-    const ValueInfo& value = Info(id);
+  for (const ValueLocation& location : ValueLocations) {
     std::array<std::uint8_t, 4> bytes{};
-    file.ReadAt(value.position, value.Bytes(), bytes.data());
-    value.field.Set(values, FromLittleEndian(bytes, value.Bytes()));
+    file.ReadAt(location.position, location.bytes, bytes.data());
+    location.field.Set(values, FromLittleEndian(bytes, location.bytes));
   }
 }
 
@@ -43,10 +42,9 @@ void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesP
     // A signal must not leave a save half-done.
     SignalHold hold;
     file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
-    for (ValueId id : kFileOrder) {
-      const ValueInfo& value = Info(id);
-      const auto bytes = ToLittleEndian(value.field.Get(values));
-      file.WriteAt(value.position, value.Bytes(), bytes.data());
+    for (const ValueLocation& location : ValueLocations) {
+      const auto bytes = ToLittleEndian(location.field.Get(values));
+      file.WriteAt(location.position, location.bytes, bytes.data());
     }
     // A save the user saw is a save that reached the disk.
     file.Flush();

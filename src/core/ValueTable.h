@@ -1,6 +1,6 @@
 // The eleven values, one row each: everything the program knows about a value
 // is in its row. The rows stand in panel and menu order; the file keeps the
-// values in another order, which kFileOrder derives from the positions.
+// values in another order, which ValueLocations derives from the positions.
 #pragma once
 
 #include <array>
@@ -38,7 +38,8 @@ inline constexpr std::array<std::string_view, kPresetCount> kPresetMenuTexts{"DE
 // Signed, two's complement; the number is the count of bytes in the file.
 enum class Width : std::uint8_t { Int16 = 2, Int32 = 4 };
 
-// One field of GameValues, of either width.
+// One field of GameValues, of either width. Made implicitly from a member
+// pointer, so a table row names the field alone.
 class ValueField {
  public:
   constexpr ValueField(std::int16_t GameValues::*field) : field16_(field) {}
@@ -124,14 +125,30 @@ constexpr const ValueInfo* FindValue(std::string_view key) {
   return nullptr;
 }
 
-// The order in which load and save visit the values: ascending position.
-inline constexpr std::array<ValueId, kValueCount> kFileOrder = [] {
-  std::array<ValueId, kValueCount> order{};
-  for (std::size_t i = 0; i < kValueCount; ++i) order[i] = kValueTable[i].id;
+// Where load and save find each value, in the order they visit them:
+// ascending position, which is not the panel's order.
+struct ValueLocation {
+  ValueId id;
+  long position;  // 1-based
+  std::size_t bytes;
+  ValueField field;
+};
+namespace table_detail {
+constexpr ValueLocation LocationOf(const ValueInfo& value) {
+  return {value.id, value.position, value.Bytes(), value.field};
+}
+template <std::size_t... I>
+constexpr std::array<ValueLocation, sizeof...(I)> InTableOrder(std::index_sequence<I...>) {
+  return {LocationOf(kValueTable[I])...};
+}
+}  // namespace table_detail
+
+inline constexpr std::array<ValueLocation, kValueCount> ValueLocations = [] {
+  auto locations = table_detail::InTableOrder(std::make_index_sequence<kValueCount>{});
   for (std::size_t i = 1; i < kValueCount; ++i)
-    for (std::size_t j = i; j > 0 && Info(order[j]).position < Info(order[j - 1]).position; --j)
-      std::swap(order[j], order[j - 1]);
-  return order;
+    for (std::size_t j = i; j > 0 && locations[j].position < locations[j - 1].position; --j)
+      std::swap(locations[j], locations[j - 1]);
+  return locations;
 }();
 
 constexpr GameValues PresetValues(Preset preset) {
@@ -167,9 +184,9 @@ constexpr bool PresetsWithinRange() {
 // The patch first, then each item after the end of the one before.
 constexpr bool FileItemsApart() {
   long end = kSavePatchPosition + static_cast<long>(SavePatch.size());
-  for (ValueId id : kFileOrder) {
-    if (Info(id).position < end) return false;
-    end = Info(id).position + static_cast<long>(Info(id).Bytes());
+  for (const ValueLocation& location : ValueLocations) {
+    if (location.position < end) return false;
+    end = location.position + static_cast<long>(location.bytes);
   }
   return true;
 }

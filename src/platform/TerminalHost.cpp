@@ -528,6 +528,8 @@ std::size_t TerminalHost::Pump() {
   for (;;) {
     ssize_t n = ::read(inFd_, buffer, sizeof buffer);
     if (n > 0) {
+      // An Esc whose wait ran out before these bytes came stays a key of its own.
+      if (decoder_.Pending() && Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_)) decoder_.Flush();
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       lastByte_ = Clock::now();
       total += static_cast<std::size_t>(n);

@@ -43,6 +43,7 @@ void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesP
   {
     // A signal must not leave a save half-done.
     SignalHold hold;
+    file.CheckStillNamed();
     file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
     for (const ValueLocation& loc : ValueLocations) {
       if (loc.field16) {

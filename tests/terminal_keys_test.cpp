@@ -174,6 +174,7 @@ TEST(TerminalKeys, AltKeysAreOneKey) {
       {"\x1b" "1\x1b" "0\x1b-\x1b=\x1b!", {Ext(120), Ext(129), Ext(130), Ext(131), Ext(120)}},
       {"\x1b\x7f\x1b\x08\x1b\t", {Ext(14), Ext(14), Ext(165)}},  // Backspace, Tab
       {"\x1b\x1b", {Ext(1)}},               // Alt+Esc
+      {"\x1b\x1b\x1b\x1b\x1b", {Ext(1), Ext(1), Ch(27)}},
       {"\x1b[", {Ext(26)}},                 // Alt+[ alone
       {"\x1bO", {Ext(24)}},                 // Alt+O alone
       {"\x1bP", {Ext(25)}},                 // Alt+P alone

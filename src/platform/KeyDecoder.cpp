@@ -365,6 +365,11 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
     }
   }
   if (s[1] == kEsc) {  // Alt with a key that sends a sequence
+    if (s.size() >= 3 && s[2] == kEsc) {  // one level only: Esc Esc Esc is Alt+Esc, then Esc
+      used = 2;
+      key = AltOf(Byte(kEsc));
+      return Parse::Key;
+    }
     Parse inner = ParseEscape(s.substr(1), used, key);
     if (inner == Parse::Partial) return Parse::Partial;
     used += 1;

@@ -401,11 +401,12 @@ KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) 
   used = end + 2;
   std::string_view body = s.substr(4, end - 4);
   int shape = -1;
-  if (body.size() >= 3 && body[0] == 'r' && body.substr(body.size() - 2) == " q") {
+  if (body.size() >= 3 && body.size() <= 5 && body[0] == 'r' && body.substr(body.size() - 2) == " q") {
     std::string_view digits = body.substr(1, body.size() - 3);
-    shape = 0;
-    for (char c : digits) shape = IsDigit(c) && shape < 100 ? shape * 10 + (c - '0') : -1000;
-    if (shape < 0) shape = -1;
+    if (std::all_of(digits.begin(), digits.end(), IsDigit)) {
+      shape = 0;
+      for (char c : digits) shape = shape * 10 + (c - '0');
+    }
   }
   cursorShapeReply_ = shape;
   return Parse::Drop;

@@ -95,8 +95,10 @@ FileError PosixFile::LockExclusive() {
   do {
     r = ::flock(fd_, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
-  if (r == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return FileError::None;
-  return errno == EWOULDBLOCK ? FileError::Sharing : ErrorFromErrno(errno);
+  // Only a lock held elsewhere refuses. No locks on this file system
+  // (ENOLCK, EOPNOTSUPP), or none for this access (NFS wants write access
+  // for an exclusive lock: EBADF), means going on without one.
+  return r != 0 && errno == EWOULDBLOCK ? FileError::Sharing : FileError::None;
 }
 
 FileError PosixFile::StillNamed(const std::string& name) const {

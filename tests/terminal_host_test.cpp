@@ -269,23 +269,26 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
     const char* underline;
     const char* block;
     const char* putBack;
+    bool late = false;  // the answer comes only after the shape was changed
   };
   const Case cases[] = {
       // DECSCUSR; the shape the terminal reported put back, or its own default.
       {"tmux-256color", "\x1bP1$r4 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[4 q"},
       {"xterm-256color", "\x1bP1$r6 q\x1b\\\x1b[?62c", "\x1b[3 q", "\x1b[1 q", "\x1b[6 q"},
+      {"xterm-256color", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
       {"tmux-256color", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // tmux: no DECRQSS
       {"tmux-256color", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},        // silent
       {"linux", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
   };
   for (const Case& c : cases) {
     Pty pty(50, 80, c.term);
-    if (c.reply) pty.Answer("\x1bP$q q\x1b\\", c.reply);
+    if (c.reply && !c.late) pty.Answer("\x1bP$q q\x1b\\", c.reply);
     TerminalHost host(pty.name());
     ASSERT_TRUE(host.OpenScreen());
     CellGrid frame = dvtest::BlankGrid();
     pty.Take();
     host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+    if (c.late) pty.Answer("\x1bP$q q\x1b\\", c.reply);
     std::string shown = pty.Take();
     EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << c.term;
     EXPECT_NE(shown.find(c.underline), std::string::npos) << c.term << ": underline";

@@ -317,14 +317,22 @@ bool TerminalHost::StartCurses() {
 }
 
 // DECRQSS for DECSCUSR, then the primary device attributes, which nearly
-// every terminal answers: that answer first means no shape is coming.
+// every terminal answers: that answer first means no shape is coming. The
+// answers are taken whenever they come: the terminal answers in order, so
+// even a late one tells the shape found at start.
 void TerminalHost::AskCursorShape() {
   shapeAsked_ = true;
+  askedAt_ = Clock::now();
   Send("\x1bP$q q\x1b\\\x1b[c");
-  auto until = Clock::now() + std::chrono::milliseconds(kQueryWaitMs);
+}
+
+// Before the shape is put back: a short wait for an answer not yet seen.
+void TerminalHost::AwaitShapeAnswer() {
+  if (!shapeAsked_ || inFd_ < 0) return;
+  auto until = askedAt_ + std::chrono::milliseconds(kQueryWaitMs);
   for (;;) {
-    Pump();  // keys typed meanwhile stay with the decoder
-    if (startShape_ >= 0 || shapeAnswered_) return;
+    Pump();
+    if (shapeAnswered_) return;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
     pollfd p{inFd_, POLLIN, 0};
@@ -435,6 +443,7 @@ void TerminalHost::EndCurses() {
   if (!open_) return;
   if (!suspended_) Send(painter_.Finish());
   endwin();
+  if (shapeChanged_) AwaitShapeAnswer();
   Send(ShapeBack());
   delscreen(screen_);
   screen_ = nullptr;
@@ -509,6 +518,7 @@ void TerminalHost::Suspend() {
     Send(painter_.Finish());
     endwin();
     suspended_ = true;
+    if (shapeChanged_) AwaitShapeAnswer();
     Send(ShapeBack());
   }
   if (haveStart_) tcsetattr(fd_, TCSADRAIN, &start_);
@@ -571,8 +581,8 @@ std::size_t TerminalHost::Pump() {
   if (decoder_.Pending() && Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_)) decoder_.Flush();
   if (auto shape = decoder_.TakeCursorShapeReply()) {
     shapeAnswered_ = true;
-    // Late answers count too, until the shape has been changed.
-    if (!shapeChanged_) startShape_ = *shape;
+    startShape_ = *shape;
+    if (open_ && shapeChanged_) BuildEmergency();
   }
   if (decoder_.TakeDeviceAttributes()) shapeAnswered_ = true;
   return total;
@@ -625,6 +635,7 @@ void TerminalHost::WaitForKey() {
 }
 
 void TerminalHost::DiscardTypeahead() {
+  Pump();  // an answer to a query is kept, only keys are discarded
   decoder_.Clear();
   if (inFd_ < 0) return;
   EnterKeyMode();

@@ -65,6 +65,7 @@ class TerminalHost final : public Host {
   std::size_t Pump();  // reads what is waiting; the byte count
   void BuildEmergency();
   void AskCursorShape();
+  void AwaitShapeAnswer();
   std::string ShapeBack() const;
 
   std::string device_;
@@ -91,6 +92,7 @@ class TerminalHost final : public Host {
   bool shapeAsked_ = false;
   bool shapeAnswered_ = false;  // the terminal answered, or will not
   int startShape_ = -1;         // the DECSCUSR number it reported; -1 unknown
+  std::chrono::steady_clock::time_point askedAt_{};
   unsigned short startRows_ = 0, startCols_ = 0;
   bool resized_ = false;
 

@@ -277,7 +277,7 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
       {"xterm-256color", "\x1bP1$r6 q\x1b\\\x1b[?62c", "\x1b[3 q", "\x1b[1 q", "\x1b[6 q"},
       {"xterm-256color", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
       {"tmux-256color", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // tmux: no DECRQSS
-      {"tmux-256color", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},        // silent
+      {"tmux-256color", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},       // silent
       {"linux", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
   };
   for (const Case& c : cases) {
@@ -299,7 +299,8 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
     EXPECT_NE(pty.Take().find("\x1b[?25l"), std::string::npos) << c.term;
     host.RestoreScreen();
     std::string restored = pty.Take();
-    EXPECT_NE(restored.find(c.putBack), std::string::npos) << c.term << ": shape put back: " << dvtest::Escaped(restored);
+    EXPECT_NE(restored.find(c.putBack), std::string::npos)
+        << c.term << ": shape put back: " << dvtest::Escaped(restored);
     EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << c.term;
     // The answer was no key.
     EXPECT_FALSE(host.TakeKey().has_value()) << c.term;

@@ -28,8 +28,7 @@ inline constexpr std::uint8_t kAltQ = 16;  // Q W E R T Y U I O P are 16..25
 inline constexpr std::uint8_t kAltA = 30;  // A S D F G H J K L are 30..38
 inline constexpr std::uint8_t kAltZ = 44;  // Z X C V B N M are 44..50
 inline constexpr std::uint8_t kAltOpenBracket = 26, kAltCloseBracket = 27, kAltSemicolon = 39, kAltQuote = 40,
-                              kAltBackquote = 41, kAltBackslash = 43, kAltComma = 51, kAltPeriod = 52,
-                              kAltSlash = 53;
+                              kAltBackquote = 41, kAltBackslash = 43, kAltComma = 51, kAltPeriod = 52, kAltSlash = 53;
 inline constexpr std::uint8_t kAlt1 = 120;  // 1..9, 0 are 120..129
 inline constexpr std::uint8_t kAltMinus = 130, kAltEquals = 131;
 // A key the PC keyboard gives no code for (Ctrl+Alt with a letter, Alt with

@@ -364,8 +364,10 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
       if (s[3] == '$') return ParseReply(s, used);
     }
   }
-  if (s[1] == kEsc) {  // Alt with a key that sends a sequence
-    if (s.size() >= 3 && s[2] == kEsc) {  // one level only: Esc Esc Esc is Alt+Esc, then Esc
+  // Alt with a key that sends a sequence, one level only: Esc Esc Esc is
+  // Alt+Esc, then Esc.
+  if (s[1] == kEsc) {
+    if (s.size() >= 3 && s[2] == kEsc) {
       used = 2;
       key = AltOf(Byte(kEsc));
       return Parse::Key;

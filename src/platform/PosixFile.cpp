@@ -102,7 +102,8 @@ FileError PosixFile::LockExclusive() {
 }
 
 FileError PosixFile::StillNamed(const std::string& name) const {
-  struct stat named {}, open {};
+  struct stat named {};
+  struct stat open {};
   if (::stat(name.c_str(), &named) != 0) return ErrorFromErrno(errno);
   if (::fstat(fd_, &open) != 0) return ErrorFromErrno(errno);
   if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileError::AccessDenied;

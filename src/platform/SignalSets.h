@@ -12,7 +12,7 @@ namespace dv::signals {
 // real-time signals belong here too (see ForEachEnding). SIGXFSZ is left
 // out: the file turns it into a failed write.
 inline constexpr int kEnding[] = {
-    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,
 #ifdef SIGPWR
     SIGPWR,
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/AltKeys.h"
 #include "platform/Cp437.h"
 
 namespace dv {
@@ -52,59 +53,12 @@ Key Extended(int base, int modifier) {
   return Key{0, code};
 }
 
-// Alt with each ASCII character: the scan code of the key that types it on
-// a US keyboard, Shift or not; 0 where the PC has no Alt code.
-constexpr std::array<std::uint8_t, 128> kAltScans = [] {
-  std::array<std::uint8_t, 128> t{};
-  auto row = [&t](std::string_view keys, std::uint8_t first) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      auto c = static_cast<std::size_t>(keys[i]);
-      t[c] = static_cast<std::uint8_t>(first + i);
-      if (c >= 'a' && c <= 'z') t[c - 'a' + 'A'] = t[c];
-    }
-  };
-  row("qwertyuiop", scan::kAltQ);
-  row("asdfghjkl", scan::kAltA);
-  row("zxcvbnm", scan::kAltZ);
-  row("1234567890", scan::kAlt1);
-  row("!@#$%^&*()", scan::kAlt1);
-  row("-=", scan::kAltMinus);
-  row("_+", scan::kAltMinus);
-  row("[]", scan::kAltOpenBracket);
-  row("{}", scan::kAltOpenBracket);
-  row(";'`", scan::kAltSemicolon);
-  row(":\"~", scan::kAltSemicolon);
-  row("\\", scan::kAltBackslash);
-  row("|", scan::kAltBackslash);
-  row(",./", scan::kAltComma);
-  row("<>?", scan::kAltComma);
-  t['\x1b'] = scan::kAltEsc;
-  t['\r'] = scan::kAltEnter;
-  t['\x08'] = t['\x7f'] = scan::kAltBackspace;
-  t['\t'] = scan::kAltTab;
-  return t;
-}();
-
-// Alt held with a key that came as one byte.
-Key AltOf(std::uint8_t byte) {
-  if (byte == ' ') return Key{' ', 0};  // the PC types a space
-  std::uint8_t code = byte < kAltScans.size() ? kAltScans[byte] : 0;
-  return Key{0, code != 0 ? code : scan::kNoPcKey};
-}
-
 // Alt held with a key that came as a sequence.
 Key AltOf(const Key& key) {
   if (key.ch != 0 || key.scan == 0) return Key{0, scan::kNoPcKey};
   for (const Scans& s : kScans)
     if (key.scan == s.plain || key.scan == s.shift || key.scan == s.alt) return Key{0, s.alt};
   return Key{0, scan::kNoPcKey};
-}
-
-bool IsAltScan(std::uint8_t code) {
-  if (code == scan::kNoPcKey) return true;
-  for (std::uint8_t c : kAltScans)
-    if (c != 0 && c == code) return true;
-  return false;
 }
 
 // The key of a vt220-style "CSI n ~" number.
@@ -236,7 +190,7 @@ void KeyDecoder::Decode(bool flushing) {
       // byte that begins a sequence (Alt+[, Alt+O, Alt+Esc) that Alt key;
       // anything longer cut off is dropped whole, never turned into stray keys.
       if (b == 0x1B && rest.size() == 1) keys_.push_back(Key{27, 0});
-      if (b == 0x1B && rest.size() == 2 && Byte(rest[1]) < 0x80) keys_.push_back(AltOf(Byte(rest[1])));
+      if (b == 0x1B && rest.size() == 2 && Byte(rest[1]) < 0x80) keys_.push_back(AltKeyOf(Byte(rest[1])));
       pos = buffer_.size();
       break;
     }
@@ -369,7 +323,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   if (s[1] == kEsc) {
     if (s.size() >= 3 && s[2] == kEsc) {
       used = 2;
-      key = AltOf(Byte(kEsc));
+      key = AltKeyOf(Byte(kEsc));
       return Parse::Key;
     }
     Parse inner = ParseEscape(s.substr(1), used, key);
@@ -387,7 +341,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   } else {
     used = 2;
   }
-  key = Byte(s[1]) >= 0x80 ? Key{0, scan::kNoPcKey} : AltOf(Byte(s[1]));
+  key = Byte(s[1]) >= 0x80 ? Key{0, scan::kNoPcKey} : AltKeyOf(Byte(s[1]));
   return Parse::Key;
 }
 

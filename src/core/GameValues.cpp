@@ -41,6 +41,7 @@ void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesP
   {
     // A signal must not leave a save half-done.
     SignalHold hold;
+    file.CheckStillNamed();
     file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
     for (const ValueLocation& location : ValueLocations) {
       const auto bytes = ToLittleEndian(location.field.Get(values));

@@ -18,9 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/KnownValues.h"
+
 namespace {
 
-constexpr std::size_t kSize = 548380;  // the highest byte touched is offset 548379
+constexpr std::size_t kSize = dvtest::kFullSize;
 
 void Put(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -62,17 +64,9 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> file(kSize, 0);
   // A recognisable filler, so a dump shows where the values sit.
   for (std::size_t i = 0; i < kSize; ++i) file[i] = static_cast<std::uint8_t>(0x90);
-  Put(file, 324776, 0, 2);      // initial armour
-  Put(file, 324783, 100, 2);    // initial health
-  Put(file, 324820, 50, 4);     // initial bullets
-  Put(file, 548348, 200, 4);    // maximum bullets
-  Put(file, 548352, 50, 4);     // maximum shells
-  Put(file, 548356, 300, 4);    // maximum cells
-  Put(file, 548360, 50, 4);     // maximum rockets
-  Put(file, 548364, 10, 4);     // bullets per item
-  Put(file, 548368, 4, 4);      // shells per item
-  Put(file, 548372, 20, 4);     // cells per item
-  Put(file, 548376, 1, 4);      // rockets per item
+  // The game's usual starting values, the same as DEFAULT VALUES.
+  for (const dvtest::KnownValue& value : dvtest::kKnownValues)
+    Put(file, value.offset, static_cast<std::uint32_t>(value.presets[0]), value.bytes);
   int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
   if (fd < 0) {
     if (errno == EEXIST)

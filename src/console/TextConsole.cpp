@@ -148,8 +148,6 @@ void TextConsole::WaitForKey() {
   host_.WaitForKey();
 }
 
-void TextConsole::Present() { host_.Present(cells_, View()); }
-
 void TextConsole::Bell() { host_.Bell(); }
 
 void TextConsole::ShowCursor(CursorShape shape) {

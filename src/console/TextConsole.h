@@ -70,9 +70,6 @@ class TextConsole {
   void ShowCursor(CursorShape shape);
   void HideCursor();
 
-  // Brings the host up to date without waiting.
-  void Present();
-
   const Cell& CellAt(int column, int row) const { return cells_[CellIndex(column, row)]; }
   const CellGrid& Cells() const { return cells_; }
   int CursorColumn() const { return column_; }  // 81 in pending wrap
@@ -81,8 +78,6 @@ class TextConsole {
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
   bool CursorVisible() const { return cursorVisible_; }
-  CursorShape CursorShapeNow() const { return cursorShape_; }
-  Host& HostSide() { return host_; }
 
  private:
   void PutChar(std::uint8_t ch);

@@ -99,9 +99,15 @@ int RunProgram(Host& host, const std::string& directory) {
     MainLoop(s);
     return End(s, 0);
   } catch (const FatalError& error) {
-    WriteOut(s, FatalReportText(error));
+    const std::string report = FatalReportText(error);
+    const bool onlyOnScreen = s.host.ScreenOpen() && s.host.StdoutIsConsole();
+    WriteOut(s, report);
     CloseAndPrompt(s);
-    return End(s, 255);
+    End(s, 255);
+    // Leaving the 80 by 50 screen blanked the report: the line once more
+    // where the terminal keeps it, so the reason for the failure stays.
+    if (onlyOnScreen) s.host.WriteStdout(std::string_view(report).substr(2));
+    return 255;
   } catch (const BreakStop&) {
     s.console.DiscardTypeahead();
     WriteOut(s, "*Break*", false);  // right after the typed text, wrapping like it

@@ -6,6 +6,7 @@
 #include "core/CommandLine.h"
 #include "core/Program.h"
 #include "platform/TerminalHost.h"
+#include "platform/TerminalSignals.h"
 
 int main(int argc, char** argv) {
   if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
@@ -19,5 +20,7 @@ int main(int argc, char** argv) {
   }
   // After the end, where the report on standard output stays as it is.
   if (tooSmall && isatty(STDERR_FILENO)) std::fputs(dv::TooSmallHint(tooSmall->columns, tooSmall->rows).c_str(), stderr);
+  // Told to end by a signal: end as that signal would have ended us.
+  if (int sig = dv::termsig::StopSignal()) dv::termsig::EndAsSignal(sig);
   return code;
 }

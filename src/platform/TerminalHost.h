@@ -72,6 +72,9 @@ class TerminalHost final : public Host {
   void Continued();
   std::size_t Pump();  // reads what is waiting; the byte count
   void BuildEmergency();
+  void AskCursorShape();
+  void AwaitShapeAnswer();
+  std::string ShapeBack() const;
 
   std::string device_;
   int fd_ = -1;    // the terminal: modes, ncurses output, our own escapes
@@ -94,6 +97,10 @@ class TerminalHost final : public Host {
   int shapeSent_ = -1;        // the shape last sent while visible; -1 none
   bool shapeChanged_ = false;  // we changed it: put it back at the end
   ShapeControl shapeControl_ = ShapeControl::None;
+  bool shapeAsked_ = false;
+  bool shapeAnswered_ = false;  // the terminal answered, or will not
+  int startShape_ = -1;         // the DECSCUSR number it reported; -1 unknown
+  std::chrono::steady_clock::time_point askedAt_{};
   unsigned short startRows_ = 0, startCols_ = 0;
   bool resized_ = false;
   std::optional<Size> refusedSize_;

@@ -55,7 +55,15 @@ void GameFile::Open(const std::string& directory) {
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::ReadOnly);
   if (error != FileError::None) FailFile(error);
+  // A second copy of the editor on the same file would undo this one's save.
+  error = file_.LockExclusive();
+  if (error != FileError::None) FailFile(error);
   name_ = name;
+}
+
+void GameFile::CheckStillNamed() {
+  FileError error = file_.StillNamed(name_);
+  if (error != FileError::None) FailFile(error);
 }
 
 void GameFile::ReadAt(long position, std::size_t count, void* field) {

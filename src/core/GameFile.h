@@ -31,16 +31,19 @@ class GameFile {
  public:
   // Start-up: makes sure the file exists (opened for reading and closed
   // again), then opens it for read and write, falling back to write-only
-  // and then read-only access when the system refuses.
+  // and then read-only access when the system refuses, and locks it
+  // against a second copy of the editor.
   void Open(const std::string& directory = ".");
   bool IsOpen() const { return file_.IsOpen(); }
   void Close() { file_.Close(); }
-  const std::string& Name() const { return name_; }
 
   // Position counts bytes from 1. A short read fills the rest with zeros.
   void ReadAt(long position, std::size_t count, void* field);
   void WriteAt(long position, std::size_t count, const void* field);
   void Flush();
+  // Fails unless the name opened at start-up still names the open file: a
+  // file replaced or removed meanwhile would take a save the user never sees.
+  void CheckStillNamed();
 
  private:
   SystemFile file_;

@@ -14,9 +14,11 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/Cp437.h"
+#include "support/KnownValues.h"
 
 namespace dvtest {
 
@@ -72,6 +74,53 @@ std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset,
   for (int i = 0; i < count; ++i) v |= static_cast<std::uint64_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
   if (v & (std::uint64_t{1} << (8 * count - 1))) v |= ~std::uint64_t{0} << (8 * count);  // sign-extend
   return static_cast<std::int64_t>(v);
+}
+
+#define DV_TEST_FIELDS(X)                                                                                  \
+  X(InitialArmor)                                                                                          \
+  X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) X(MaxShells) X(ItemShells) X(MaxRockets) \
+      X(ItemRockets) X(MaxCells) X(ItemCells)
+
+std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
+#define DV_GET(field) \
+  if (name == #field) return values.field;
+  DV_TEST_FIELDS(DV_GET)
+#undef DV_GET
+  throw std::invalid_argument("no field " + std::string(name));
+}
+
+void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value) {
+#define DV_SET(field)                                                   \
+  if (name == #field) {                                                 \
+    values.field = static_cast<decltype(dv::GameValues::field)>(value); \
+    return;                                                             \
+  }
+  DV_TEST_FIELDS(DV_SET)
+#undef DV_SET
+  throw std::invalid_argument("no field " + std::string(name));
+}
+
+dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values) {
+  dv::GameValues v;
+  for (std::size_t i = 0; i < values.size(); ++i) SetFieldByName(v, kKnownValues.at(i).name, values[i]);
+  return v;
+}
+
+void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count) {
+  for (int i = 0; i < count; ++i)
+    bytes.at(offset + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+}
+
+std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    PutLE(bytes, kKnownValues.at(i).offset, values[i], kKnownValues.at(i).bytes);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {
+  for (std::size_t i = 0; i < kPatchBytes.size(); ++i) bytes.at(kPatchOffset + i) = kPatchBytes[i];
+  return WithValues(std::move(bytes), values);
 }
 
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn, int lastColumn) {

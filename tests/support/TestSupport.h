@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameValues.h"
 #include "platform/Host.h"
 
 namespace dvtest {
@@ -34,6 +35,19 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> SampleBytes();
 // Little-endian value of `count` bytes at a file offset.
 std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count);
+
+// A field of GameValues by its name in kKnownValues, reached the tests' own
+// way; a 16-bit field keeps the low 16 bits of what is set.
+std::int64_t FieldByName(const dv::GameValues& values, std::string_view name);
+void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value);
+// Values given in the order of kKnownValues.
+dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values);
+// `bytes` with the values put at their offsets, in the order of kKnownValues.
+std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
+// What a save leaves: the patch, then the values as WithValues puts them.
+std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
+// Little-endian, two's complement: the low `count` bytes of value at offset.
+void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count);
 
 // A screen as text: per row, the glyphs (as UTF-8) and below them one
 // character per cell for its colours: the foreground's hex digit when the

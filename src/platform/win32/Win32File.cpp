@@ -56,6 +56,19 @@ FileError Win32File::Open(const std::string& name, Access access) {
   return FileError::None;
 }
 
+FileError Win32File::StillNamed(const std::string& name) const {
+  // No access asked, so neither our own share mode nor another's refuses.
+  HANDLE named = CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  bool same = GetFileInformationByHandle(named, &a) && GetFileInformationByHandle(static_cast<HANDLE>(handle_), &b) &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+              a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same ? FileError::None : FileError::AccessDenied;
+}
+
 void Win32File::Close() {
   if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;

@@ -28,6 +28,11 @@ class Win32File {
   FileError ReadAt(std::uint64_t offset, void* data, std::size_t count, std::size_t* got);
   FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count);
   FileError Flush();
+  // The share mode of Open already keeps other writers out.
+  FileError LockExclusive() { return FileError::None; }
+  // None while the name still leads to the open file (same volume and file
+  // index); FileNotFound when it is gone, AccessDenied when it is another.
+  FileError StillNamed(const std::string& name) const;
 
  private:
   void* handle_ = nullptr;  // HANDLE; null when closed

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (v) std::abort();
     return 0;
   }
-  for (const ValueRow& row : kValueRows)
-    if (const auto& v = r.values[static_cast<std::size_t>(row.id)]; v && (*v < row.low || *v > row.high)) std::abort();
+  for (const dv::ValueInfo& row : dv::kValueTable)
+    if (const auto& v = r.values[static_cast<std::size_t>(row.id)]; v && (*v < row.range.min || *v > row.range.max))
+      std::abort();
   for (const auto& note : r.ignored)
     if (note.line < 2) std::abort();
 

@@ -49,6 +49,38 @@ TEST_F(ConsoleTest, FullRowOn49ScrollsOnlyAtLineEnd) {
   EXPECT_EQ(console.CursorColumn(), 1);
 }
 
+// What the line editor asks: where the next character goes (taking a pending
+// wrap there, with the scroll a write would make), a settable pending wrap,
+// and the scroll count that tells where an earlier cell has moved.
+TEST_F(ConsoleTest, NextCellPendingWrapAndScrollCount) {
+  struct Case {
+    int row;
+    CellPlace next;
+    std::uint64_t scrolls;
+  } cases[] = {{20, {1, 21}, 0}, {48, {1, 49}, 0}, {49, {1, 49}, 1}, {50, {1, 49}, 1}};
+  for (const Case& c : cases) {
+    MemoryHost h;
+    TextConsole con(h);
+    con.SetScreenSize(80, 50);
+    PrintAt(con, "mark", 1, 10, 7, 0);
+    con.MoveCursorAfter(80, static_cast<float>(c.row));
+    EXPECT_EQ(con.CursorColumn(), 81) << "row " << c.row;
+    EXPECT_EQ(con.ScrollCount(), 0u) << "row " << c.row;
+    EXPECT_EQ(con.ToNextCell(), c.next) << "row " << c.row;
+    EXPECT_EQ(con.ToNextCell(), c.next) << "row " << c.row << ", taken once";
+    EXPECT_EQ(con.ScrollCount(), c.scrolls) << "row " << c.row;
+    const int markRow = TextConsole::RowAfterScrolls(10, con.ScrollCount());
+    EXPECT_EQ(dvtest::RowText(con.Cells(), markRow, 1, 4), "mark") << "row " << c.row;
+  }
+  console.MoveCursorAfter(5, 7);
+  EXPECT_EQ(console.ToNextCell(), (CellPlace{6, 7}));
+  EXPECT_THROW(console.MoveCursorAfter(81, 7), FatalError);
+  EXPECT_THROW(console.MoveCursorAfter(5, 51), FatalError);
+  EXPECT_EQ(TextConsole::RowAfterScrolls(50, 3), 50);
+  EXPECT_EQ(TextConsole::RowAfterScrolls(49, 3), 46);
+  EXPECT_EQ(TextConsole::RowAfterScrolls(2, 3), 0);
+}
+
 TEST_F(ConsoleTest, FitRuleMovesTextThatDoesNotFit) {
   PrintAt(console, "0123456789", 75, 3, 7, 0);
   EXPECT_EQ(Row(3), Blanks(80));

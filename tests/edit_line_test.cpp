@@ -256,10 +256,79 @@ TEST_F(EditLineTest, LineWrapsPastColumn80) {
 TEST_F(EditLineTest, LineEndingInColumn80LeavesCursorOneRowDown) {
   std::string line = Run({T("0123456789"), T("\r")}, 71, 5);
   EXPECT_EQ(line, "0123456789");
-  EXPECT_EQ(host.frames.back().cursor, (CursorView{80, 5, true, CursorShape::Underline}));  // pending wrap
+  // Position 10 is the cell after column 80: column 1 of the next row.
+  EXPECT_EQ(host.frames.back().cursor, (CursorView{1, 6, true, CursorShape::Underline}));
   EXPECT_EQ(console.CursorColumn(), 1);
   EXPECT_EQ(console.CursorRow(), 6);
   EXPECT_EQ(Row(6), std::string(80, ' '));
+}
+
+// The cell of edit position p is p cells after the line's first cell, along
+// the rows as the text wraps: after column 80 comes column 1 of the next row,
+// and from rows 49 and 50 the text area scrolls to make it. Left then shows
+// the character in column 80, wherever it has moved; a line end takes the
+// wrap only once.
+TEST_F(EditLineTest, CursorAfterColumn80IsOnTheNextRow) {
+  struct Case {
+    int startRow;
+    CursorView typed, left, right, z;  // where the cursor is shown at each wait
+    int lastRow;                       // where the console cursor is after Enter
+    int zRow;                          // the row that holds the Z at the end
+    int scrolls;
+  } cases[] = {
+      {20, {1, 21}, {80, 20}, {1, 21}, {2, 21}, 22, 21, 0},
+      {49, {1, 49}, {80, 48}, {1, 49}, {2, 49}, 49, 48, 2},
+      {50, {1, 49}, {80, 50}, {1, 49}, {2, 49}, 49, 48, 2},
+  };
+  const std::string text = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";  // 62
+  for (const Case& c : cases) {
+    const std::string what = "line on row " + std::to_string(c.startRow);
+    MemoryHost h;
+    TextConsole con(h);
+    con.SetScreenSize(80, 50);
+    con.ClearScreen();
+    PrintAt(con, "mark", 1, 30, 7, 0);
+    SetPosColor(con, 19, static_cast<float>(c.startRow), 15, 0);
+    h.Type(text);
+    h.Press(Key{0, kLeft});
+    h.Press(Key{0, kRight});
+    h.Type("Z");
+    h.Type("\r");
+    EXPECT_EQ(EditLine(con), text + "Z") << what;
+    ASSERT_EQ(h.frames.size(), 5u) << what;
+    const CursorView* want[] = {&c.typed, &c.left, &c.right, &c.z};
+    for (std::size_t i = 0; i < 4; ++i) {
+      CursorView v = *want[i];
+      v.visible = true;
+      EXPECT_EQ(h.frames[i + 1].cursor, v) << what << ", wait " << i + 1;
+    }
+    EXPECT_EQ(con.CursorColumn(), 1) << what;
+    EXPECT_EQ(con.CursorRow(), c.lastRow) << what;
+    EXPECT_EQ(dvtest::RowText(con.Cells(), c.zRow, 1, 2), "Z ") << what;
+    const int textRow = c.startRow == 50 ? 50 : c.zRow - 1;
+    EXPECT_EQ(dvtest::RowText(con.Cells(), textRow, 19, 80), text) << what;
+    EXPECT_EQ(dvtest::RowText(con.Cells(), 30 - c.scrolls, 1, 4), "mark") << what;
+  }
+}
+
+// The break stop with the line ending in column 80: the cursor is after the
+// line, and "*Break*" written there starts on the next row.
+TEST_F(EditLineTest, BreakAfterALineEndingInColumn80) {
+  for (int startRow : {20, 49, 50}) {
+    MemoryHost h;
+    TextConsole con(h);
+    con.SetScreenSize(80, 50);
+    con.ClearScreen();
+    SetPosColor(con, 71, static_cast<float>(startRow), 15, 0);
+    h.Type("0123456789");
+    h.Type("\x03");
+    EXPECT_THROW(EditLine(con), BreakStop);
+    con.PrintRaw("*Break*");
+    const int breakRow = startRow == 20 ? 21 : 49;
+    const int lineRow = startRow == 50 ? 50 : breakRow - 1;
+    EXPECT_EQ(dvtest::RowText(con.Cells(), breakRow, 1, 8), "*Break* ") << "row " << startRow;
+    EXPECT_EQ(dvtest::RowText(con.Cells(), lineRow, 71, 80), "0123456789") << "row " << startRow;
+  }
 }
 
 TEST_F(EditLineTest, LineCutBackToColumn80LeavesCursorOneRowDown) {
@@ -335,7 +404,7 @@ TEST_F(EditLineTest, BreakStopAfterTheTypedText) {
     EXPECT_FALSE(con.CursorVisible()) << c.what;
     EXPECT_EQ(con.CursorColumn(), 8) << c.what;
     con.DiscardTypeahead();
-    con.PrintText("*Break*");
+    con.PrintRaw("*Break*");
     EXPECT_EQ(dvtest::RowText(con.Cells(), 10, 4, 16), " abc*Break*  ") << c.what;
     EXPECT_EQ(con.PollKey(), "") << c.what;
   }

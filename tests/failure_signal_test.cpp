@@ -71,7 +71,16 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
 }
 
 TEST(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  const int signals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
+#ifdef SIGPWR
+                         SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                         SIGSTKFLT,
+#endif
+  };
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     dvtest::TempDir dir;
     dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());

@@ -1,10 +1,13 @@
 // LoadValues and SaveValues on real files: which bytes, where, in what order,
 // and nothing else.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,45 +15,20 @@
 #include "core/Failure.h"
 #include "core/GameFile.h"
 #include "core/GameValues.h"
+#include "core/ValueTable.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kFullSize = 548380;
-
-// Where each field lives, written out here on its own so that a slip in the
-// program's table shows up: file offset, width. Ammunition in file order:
-// bullets, shells, cells, rockets.
-struct Place {
-  const char* name;
-  std::size_t offset;
-  int bytes;
-};
-
-std::int64_t Field(const GameValues& v, int i) {
-  switch (i) {
-    case 0: return v.InitialArmor;
-    case 1: return v.InitialHealth;
-    case 2: return v.InitialBullets;
-    case 3: return v.MaxBullets;
-    case 4: return v.MaxShells;
-    case 5: return v.MaxCells;
-    case 6: return v.MaxRockets;
-    case 7: return v.ItemBullets;
-    case 8: return v.ItemShells;
-    case 9: return v.ItemCells;
-    default: return v.ItemRockets;
-  }
-}
-
-constexpr Place kPlaces[] = {
-    {"InitialArmor", 324776, 2}, {"InitialHealth", 324783, 2}, {"InitialBullets", 324820, 4},
-    {"MaxBullets", 548348, 4},   {"MaxShells", 548352, 4},     {"MaxCells", 548356, 4},
-    {"MaxRockets", 548360, 4},   {"ItemBullets", 548364, 4},   {"ItemShells", 548368, 4},
-    {"ItemCells", 548372, 4},    {"ItemRockets", 548376, 4},
-};
+using dvtest::FieldByName;
+using dvtest::kFullSize;
+using dvtest::kKnownValues;
+using dvtest::KnownValue;
+using dvtest::kPatchOffset;
+using dvtest::PutLE;
 
 // Every byte different from its neighbours, so a misplaced byte is noticed.
 Bytes Pattern(std::size_t size) {
@@ -59,8 +37,9 @@ Bytes Pattern(std::size_t size) {
   return b;
 }
 
-void PutLE(Bytes& b, std::size_t offset, std::int64_t value, int count) {
-  for (int i = 0; i < count; ++i) b.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+// Every field's bytes as the tests' own table places them.
+void PutAll(Bytes& b, const GameValues& v) {
+  for (const KnownValue& k : kKnownValues) PutLE(b, k.offset, FieldByName(v, k.name), k.bytes);
 }
 
 GameValues Distinct() {
@@ -117,8 +96,8 @@ TEST_F(GameValuesFile, SaveWritesThePatchAndEachFieldAtItsPlaceAndNothingElse) {
   EXPECT_EQ(Bytes(after.begin() + 548352, after.begin() + 548356), (Bytes{0x40, 0x42, 0x0F, 0x00}));  // MaxShells
 
   Bytes want = before;
-  PutLE(want, 324772, 0x2E45C700, 4);
-  for (int i = 0; i < 11; ++i) PutLE(want, kPlaces[i].offset, Field(v, i), kPlaces[i].bytes);
+  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  PutAll(want, v);
   for (std::size_t i = 0; i < want.size(); ++i)
     if (after[i] != want[i]) ADD_FAILURE() << "byte at offset " << i << " is " << int(after[i]) << ", want " << int(want[i]);
 }
@@ -126,7 +105,7 @@ TEST_F(GameValuesFile, SaveWritesThePatchAndEachFieldAtItsPlaceAndNothingElse) {
 TEST_F(GameValuesFile, LoadTakesEachFieldFromItsPlace) {
   Bytes content = Pattern(kFullSize);
   const GameValues v = Distinct();
-  for (int i = 0; i < 11; ++i) PutLE(content, kPlaces[i].offset, Field(v, i), kPlaces[i].bytes);
+  PutAll(content, v);
   EXPECT_EQ(Load(content), v);
 
   // Any bit pattern is accepted: 0xFF 0xFF is -1, 0x80000000 the lowest.
@@ -159,36 +138,36 @@ TEST_F(GameValuesFile, SavedValuesLoadBackIncludingNegativeAndExtremeOnes) {
   EXPECT_EQ(back, v);
 }
 
-TEST_F(GameValuesFile, AShortFileKeepsTheLowBytesOfACutItemAndZerosTheRest) {
-  const Bytes full = [] {
-    Bytes b = Pattern(kFullSize);
-    for (const Place& p : kPlaces) PutLE(b, p.offset, -1, p.bytes);  // all bits set
-    return b;
-  }();
-  struct Case {
-    std::size_t size;
-    const char* what;
-  } cases[] = {
-      {0, "empty"},
-      {324777, "InitialArmor cut after its low byte"},
-      {324778, "InitialArmor whole, the rest missing"},
-      {324823, "InitialBullets cut after three bytes"},
-      {548350, "MaxBullets cut after two bytes"},
-      {548379, "ItemRockets cut after three bytes"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    GameValues v = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.size)));
-    for (int i = 0; i < 11; ++i) {
-      const Place& p = kPlaces[i];
-      std::uint64_t want = 0;
-      for (int k = 0; k < p.bytes; ++k)
-        if (p.offset + static_cast<std::size_t>(k) < c.size) want |= std::uint64_t{0xFF} << (8 * k);
-      std::int64_t signedWant = p.bytes == 2 ? static_cast<std::int16_t>(want) : static_cast<std::int32_t>(want);
-      EXPECT_EQ(Field(v, i), signedWant) << p.name;
-    }
+struct ShortFile {
+  std::size_t size;
+  const char* what;
+};
+void PrintTo(const ShortFile& c, std::ostream* os) { *os << c.what; }
+
+class GameValuesShortFile : public GameValuesFile, public ::testing::WithParamInterface<ShortFile> {};
+
+TEST_P(GameValuesShortFile, KeepsTheLowBytesOfACutItemAndZerosTheRest) {
+  Bytes full = Pattern(kFullSize);
+  for (const KnownValue& k : kKnownValues) PutLE(full, k.offset, -1, k.bytes);  // all bits set
+  const std::size_t size = GetParam().size;
+  GameValues v = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
+  for (const KnownValue& k : kKnownValues) {
+    std::uint64_t want = 0;
+    for (int b = 0; b < k.bytes; ++b)
+      if (k.offset + static_cast<std::size_t>(b) < size) want |= std::uint64_t{0xFF} << (8 * b);
+    std::int64_t signedWant = k.bytes == 2 ? static_cast<std::int16_t>(want) : static_cast<std::int32_t>(want);
+    EXPECT_EQ(FieldByName(v, k.name), signedWant) << k.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, GameValuesShortFile,
+                         ::testing::Values(ShortFile{0, "empty"},
+                                           ShortFile{324777, "InitialArmor cut after its low byte"},
+                                           ShortFile{324778, "InitialArmor whole, the rest missing"},
+                                           ShortFile{324823, "InitialBullets cut after three bytes"},
+                                           ShortFile{548350, "MaxBullets cut after two bytes"},
+                                           ShortFile{548379, "ItemRockets cut after three bytes"}),
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
 TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   EXPECT_EQ(Load({}), GameValues{});
@@ -198,11 +177,12 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   ASSERT_EQ(after.size(), kFullSize);
   EXPECT_EQ(pending, 0);
   Bytes want(kFullSize, 0);  // what lies between the items: never written
-  PutLE(want, 324772, 0x2E45C700, 4);
-  for (int i = 0; i < 11; ++i) PutLE(want, kPlaces[i].offset, Field(v, i), kPlaces[i].bytes);
+  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  PutAll(want, v);
   EXPECT_TRUE(after == want);
 }
 
+#ifndef _WIN32  // a file-size limit is POSIX's
 TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
   // A file-size limit two bytes into MaxBullets: the first four writes land,
   // the fifth stores two of its four bytes.
@@ -230,35 +210,81 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
 
   Bytes want = before;
   const GameValues v = Distinct();
-  PutLE(want, 324772, 0x2E45C700, 4);
-  for (int i = 0; i < 3; ++i) PutLE(want, kPlaces[i].offset, Field(v, i), kPlaces[i].bytes);
-  PutLE(want, 548348, Field(v, 3), 2);  // the two bytes below the limit
+  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  // In file order: the three player values, then two bytes of MaxBullets.
+  for (const char* name : {"InitialArmor", "InitialHealth", "InitialBullets"}) {
+    const KnownValue& k = *std::find_if(kKnownValues.begin(), kKnownValues.end(),
+                                        [&](const KnownValue& known) { return known.name == std::string_view(name); });
+    PutLE(want, k.offset, FieldByName(v, name), k.bytes);
+  }
+  PutLE(want, 548348, v.MaxBullets, 2);  // the two bytes below the limit
   EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
 
-TEST_F(GameValuesFile, APositionBelowOneIsABadRecordNumber) {
+#endif
+
+class BadRecordNumber : public GameValuesFile, public ::testing::WithParamInterface<long> {};
+
+TEST_P(BadRecordNumber, IsRefusedForReadAndWriteAndTouchesNothing) {
+  const long position = GetParam();
   dvtest::WriteBytes(path, Pattern(16));
   GameFile file;
   file.Open(dir.path());
   std::uint8_t byte = 0;
-  for (long position : {0L, -1L}) {
-    try {
-      file.ReadAt(position, 1, &byte);
-      ADD_FAILURE() << "read at " << position;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.message, "Bad record number");
-    }
-    try {
-      file.WriteAt(position, 1, &byte);
-      ADD_FAILURE() << "write at " << position;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.message, "Bad record number");
-    }
+  try {
+    file.ReadAt(position, 1, &byte);
+    ADD_FAILURE() << "read at " << position;
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.message, "Bad record number");
+  }
+  try {
+    file.WriteAt(position, 1, &byte);
+    ADD_FAILURE() << "write at " << position;
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.message, "Bad record number");
   }
   file.ReadAt(1, 1, &byte);  // position 1 is the first byte
   EXPECT_EQ(byte, Pattern(16)[0]);
   file.Close();
   EXPECT_EQ(dvtest::ReadBytes(path), Pattern(16));
+}
+
+INSTANTIATE_TEST_SUITE_P(BelowOne, BadRecordNumber, ::testing::Values(0L, -1L), [](const auto& info) {
+  return info.param == 0 ? std::string("Zero") : "Minus" + std::to_string(-info.param);
+});
+
+// Other code finds a value by its key; each key must reach its own field and
+// carry what the tests know of that value.
+class ValueTableRow : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ValueTableRow, KeyReachesItsFieldAndAgreesWithTheTestsTable) {
+  const KnownValue& known = kKnownValues[GetParam()];
+  const ValueInfo* row = FindValue(known.name);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row, &kValueTable[GetParam()]) << "menu order";
+  EXPECT_EQ(&Info(row->id), row);
+
+  GameValues v;
+  row->field.Set(v, 0x1234);
+  for (const KnownValue& other : kKnownValues)
+    EXPECT_EQ(FieldByName(v, other.name), other.name == known.name ? 0x1234 : 0) << other.name;
+  EXPECT_EQ(row->field.Get(v), 0x1234);
+
+  EXPECT_EQ(row->Offset(), static_cast<long>(known.offset));
+  EXPECT_EQ(row->Bytes(), static_cast<std::size_t>(known.bytes));
+  EXPECT_EQ(row->range.min, 0);
+  EXPECT_EQ(row->range.max, known.max);
+  EXPECT_EQ(row->menuText, known.menuText);
+  EXPECT_EQ(row->presets, known.presets);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachValue, ValueTableRow, ::testing::Range<std::size_t>(0, kKnownValues.size()),
+                         [](const auto& info) { return std::string(kKnownValues[info.param].name); });
+
+TEST(ValueTable, AnUnknownKeyFindsNothing) {
+  EXPECT_EQ(FindValue("MaxArmor"), nullptr);
+  EXPECT_EQ(FindValue(""), nullptr);
+  EXPECT_EQ(FindValue("maxshells"), nullptr);
 }
 
 }  // namespace

@@ -7,14 +7,23 @@
 #include "core/Session.h"
 #include "editor/MenuSelect.h"
 #include "platform/MemoryHost.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 
 namespace dv {
 namespace {
 
-const Key kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kHome{0, 71}, kEnd{0, 79}, kF1{0, 59};
-const Key kEnter{13, 28}, kEsc{27, 1}, kTab{9, 15};
-Key Char(char c) { return Key{static_cast<std::uint8_t>(c), 0}; }
+using dvtest::Char;
+using dvtest::kDown;
+using dvtest::kEnd;
+using dvtest::kEnter;
+using dvtest::kEsc;
+using dvtest::kF1;
+using dvtest::kHome;
+using dvtest::kLeft;
+using dvtest::kRight;
+using dvtest::kTab;
+using dvtest::kUp;
 
 // Four items at (18, 14), ten columns wide; items red on green, so that the
 // highlight (15 on 2) and the chosen item (15 on 4) are told apart.
@@ -38,35 +47,40 @@ struct Menu {
   Session s{host};
 };
 
-TEST(MenuSelect, KeysAndTheChoice) {
-  struct Case {
-    const char* what;
-    std::vector<Key> keys;
-    int choice;
-    int bells;
-  } cases[] = {
-      {"Enter at once", {kEnter}, 1, 0},
-      {"Up from the first wraps", {kUp, kEnter}, 4, 0},
-      {"Down from the last wraps", {kDown, kDown, kDown, kDown, kEnter}, 1, 0},
-      {"Down twice", {kDown, kDown, kEnter}, 3, 0},
-      {"capital H is Up", {Char('H'), kEnter}, 4, 0},
-      {"capital P is Down", {Char('P'), kEnter}, 2, 0},
-      {"Esc after a move gives 0", {kDown, kEsc}, 0, 0},
-      {"text ending in 13 is Enter", {kDown, Key{0, 13}}, 2, 0},
-      {"text ending in 27 is Esc", {Key{0, 27}}, 0, 0},
-      {"every other key rings", {Char('h'), Char('p'), kLeft, kRight, kHome, kEnd, kF1, Char('5'), Char('x'), kTab,
-                                 Key{0, 0}, kEnter}, 1, 11},
-      {"the bar stays after a bell", {kDown, Char('x'), kEnter}, 2, 1},
-  };
-  for (const auto& c : cases) {
-    Menu menu;
-    menu.host.PressAll(c.keys);
-    EXPECT_EQ(menu.Run(), c.choice) << c.what;
-    EXPECT_EQ(menu.host.bells, c.bells) << c.what;
-    // Keys typed ahead are all taken without a second wait.
-    EXPECT_EQ(menu.host.waits, 1) << c.what;
-  }
+struct KeyCase {
+  const char* what;
+  std::vector<Key> keys;
+  int choice;
+  int bells;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+
+class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(MenuKeys, MoveTheBarAndChoose) {
+  const KeyCase& c = GetParam();
+  Menu menu;
+  menu.host.PressAll(c.keys);
+  EXPECT_EQ(menu.Run(), c.choice);
+  EXPECT_EQ(menu.host.bells, c.bells);
+  // Keys typed ahead are all taken without a second wait.
+  EXPECT_EQ(menu.host.waits, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuSelect, MenuKeys,
+    ::testing::Values(
+        KeyCase{"EnterAtOnce", {kEnter}, 1, 0}, KeyCase{"UpFromTheFirstWraps", {kUp, kEnter}, 4, 0},
+        KeyCase{"DownFromTheLastWraps", {kDown, kDown, kDown, kDown, kEnter}, 1, 0},
+        KeyCase{"DownTwice", {kDown, kDown, kEnter}, 3, 0}, KeyCase{"CapitalHIsUp", {Char('H'), kEnter}, 4, 0},
+        KeyCase{"CapitalPIsDown", {Char('P'), kEnter}, 2, 0}, KeyCase{"EscAfterAMoveGivesZero", {kDown, kEsc}, 0, 0},
+        KeyCase{"TextEndingIn13IsEnter", {kDown, Key{0, 13}}, 2, 0}, KeyCase{"TextEndingIn27IsEsc", {Key{0, 27}}, 0, 0},
+        KeyCase{"EveryOtherKeyRings",
+                {Char('h'), Char('p'), kLeft, kRight, kHome, kEnd, kF1, Char('5'), Char('x'), kTab, Key{0, 0}, kEnter},
+                1,
+                11},
+        KeyCase{"TheBarStaysAfterABell", {kDown, Char('x'), kEnter}, 2, 1}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MenuSelect, DrawsTheListAndLeavesTheChosenItem) {
   Menu menu;

@@ -1,6 +1,5 @@
 // Start-up, the fatal report and the ends of a run, in-process on the memory host.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -73,8 +72,7 @@ TEST(ProgramCore, EscAtOnceEndsCleanlyWithoutWriting) {
   dvtest::TempDir dir;
   auto sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
-  struct stat before {};
-  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &before), 0);
+  const auto before = std::filesystem::last_write_time(dir.file("DOOM.EXE"));
   MemoryHost host;
   host.Type("\x1b");
   EXPECT_EQ(RunProgram(host, dir.path()), 0);
@@ -83,10 +81,7 @@ TEST(ProgramCore, EscAtOnceEndsCleanlyWithoutWriting) {
   EXPECT_FALSE(host.ScreenOpen());
   EXPECT_FALSE(host.breakDisabled);
   EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
-  struct stat after {};
-  ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(dir.file("DOOM.EXE")), before);
 }
 
 TEST(ProgramCore, InputGoneEndsAsHangUpWithoutSaving) {
@@ -100,6 +95,7 @@ TEST(ProgramCore, InputGoneEndsAsHangUpWithoutSaving) {
   EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
 }
 
+#ifndef _WIN32  // there the file system itself ignores case
 TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
   {
     dvtest::TempDir dir;
@@ -120,6 +116,8 @@ TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
     EXPECT_EQ(ReportMessage(host.stdoutText), "File not found");
   }
 }
+
+#endif
 
 TEST(ProgramCore, EachFailingSiteNamesItsOwnAddress) {
   FatalError a(msg::kDiskFull);

@@ -17,6 +17,8 @@
 
 #include "core/Program.h"
 #include "platform/MemoryHost.h"
+#include "support/KnownValues.h"
+#include "support/TestKeys.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -24,39 +26,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Key kUp{0, 72};
-const Key kDown{0, 80};
-const Key kEnter{13, 28};
-const Key kEsc{27, 1};
-
-// Where the eleven values live, as file offsets, in menu order.
-struct Slot {
-  std::size_t offset;
-  int bytes;
-};
-constexpr Slot kArmor{324776, 2}, kHealth{324783, 2}, kInitialBullets{324820, 4}, kMaxBullets{548348, 4},
-    kItemBullets{548364, 4}, kMaxShells{548352, 4}, kItemShells{548368, 4}, kMaxRockets{548360, 4},
-    kItemRockets{548376, 4}, kMaxCells{548356, 4}, kItemCells{548372, 4};
-constexpr Slot kMenuOrder[] = {kArmor,      kHealth,     kInitialBullets, kMaxBullets, kItemBullets, kMaxShells,
-                               kItemShells, kMaxRockets, kItemRockets,    kMaxCells,   kItemCells};
-constexpr std::size_t kPatchOffset = 324772;
-
-void Put(Bytes& bytes, Slot slot, std::int64_t value) {
-  for (int i = 0; i < slot.bytes; ++i)
-    bytes.at(slot.offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-}
-
-Bytes WithValues(Bytes bytes, const std::vector<std::int64_t>& menuOrderValues) {
-  for (std::size_t i = 0; i < menuOrderValues.size(); ++i) Put(bytes, kMenuOrder[i], menuOrderValues[i]);
-  return bytes;
-}
-
-// What a save leaves: the patch ahead of the armour, and the values.
-Bytes Saved(Bytes bytes, const std::vector<std::int64_t>& menuOrderValues) {
-  const std::uint8_t patch[] = {0x00, 0xC7, 0x45, 0x2E};
-  for (std::size_t i = 0; i < 4; ++i) bytes.at(kPatchOffset + i) = patch[i];
-  return WithValues(std::move(bytes), menuOrderValues);
-}
+using dvtest::kDown;
+using dvtest::kEnter;
+using dvtest::kEsc;
+using dvtest::kUp;
+using dvtest::Pick;
+using dvtest::Saved;
+using dvtest::Typed;
+using dvtest::WithValues;
 
 const std::vector<std::int64_t> kSampleValues{0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20};
 
@@ -82,19 +59,6 @@ struct Editor {
   Bytes start;
 };
 
-std::vector<Key> Typed(std::string_view text) {
-  std::vector<Key> keys;
-  for (char c : text) keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
-  return keys;
-}
-
-// Keys that pick item `item` of a menu whose bar starts on item 1.
-std::vector<Key> Pick(int item) {
-  std::vector<Key> keys(static_cast<std::size_t>(item - 1), kDown);
-  keys.push_back(kEnter);
-  return keys;
-}
-
 // The part of the screen the editor draws on (rows 1-32, columns 1-52 unless
 // asked for less), with the cursor. Outside that part everything must be
 // black on black; a smaller part is not checked beyond.
@@ -111,28 +75,38 @@ std::string Screen(const MemoryHost::Frame& frame, int lastRow = 32, int lastCol
   return dump;
 }
 
-TEST(ProgramRun, MainScreenShowsThePanelAndTheMenu) {
-  // The first with the menu; the others only the panel.
-  struct Case {
-    const char* golden;
-    std::vector<std::int64_t> values;
-    int lastRow, lastColumn;
-  } cases[] = {
-      {"main_screen_sample", kSampleValues, 32, 52},
-      {"panel_zeros", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 13, 42},
-      {"panel_negatives", {-1, -200, -5, -1000000, -7, -12345678, -99, -100000, -1, -300, -20}, 13, 42},
-      {"panel_widest", {-32768, 32767, -2147483648LL, 2147483647, -2147483648LL, 0, -2147483648LL, 1, -1,
-                        1000000000, -2147483648LL}, 13, 42},
-  };
-  for (const auto& c : cases) {
-    Editor run(WithValues(dvtest::SampleBytes(), c.values));
-    run.host.Press(kEsc);
-    EXPECT_EQ(run.Go(), 0) << c.golden;
-    ASSERT_EQ(run.host.frames.size(), 1u) << c.golden;
-    EXPECT_TRUE(dvtest::MatchesGolden(Screen(run.host.frames[0], c.lastRow, c.lastColumn), c.golden));
-    EXPECT_TRUE(SameBytes(run.File(), run.start)) << c.golden;
-  }
+struct ScreenCase {
+  const char* golden;
+  std::vector<std::int64_t> values;
+  int lastRow, lastColumn;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.golden; }
+
+// The first with the menu; the others only the panel.
+class MainScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(MainScreen, ShowsThePanelAndTheMenu) {
+  const ScreenCase& c = GetParam();
+  Editor run(WithValues(dvtest::SampleBytes(), c.values));
+  run.host.Press(kEsc);
+  EXPECT_EQ(run.Go(), 0);
+  ASSERT_EQ(run.host.frames.size(), 1u);
+  EXPECT_TRUE(dvtest::MatchesGolden(Screen(run.host.frames[0], c.lastRow, c.lastColumn), c.golden));
+  EXPECT_TRUE(SameBytes(run.File(), run.start));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramRun, MainScreen,
+    ::testing::Values(
+        ScreenCase{"main_screen_sample", kSampleValues, 32, 52},
+        ScreenCase{"panel_zeros", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 13, 42},
+        ScreenCase{"panel_negatives", {-1, -200, -5, -1000000, -7, -12345678, -99, -100000, -1, -300, -20}, 13, 42},
+        ScreenCase{"panel_widest",
+                   {-32768, 32767, -2147483648LL, 2147483647, -2147483648LL, 0, -2147483648LL, 1, -1, 1000000000,
+                    -2147483648LL},
+                   13,
+                   42}),
+    [](const auto& info) { return std::string(info.param.golden); });
 
 TEST(ProgramRun, EntryDialogsInvalidEntryAndRedo) {
   {  // integer variant on item 1, then an entry above the range
@@ -190,51 +164,62 @@ TEST(ProgramRun, OneEditSavedThroughTheExitQuestion) {
   EXPECT_TRUE(SameBytes(file, Saved(run.start, values)));
 }
 
-TEST(ProgramRun, FiveWaysToEnd) {
-  auto edited = kSampleValues;
-  edited[1] = 150;  // INITIAL HEALTH
-  struct Case {
-    const char* name;
-    std::vector<std::vector<Key>> batches;
-    bool written;
-    std::vector<std::int64_t> values;
-    std::size_t waits;
-  } cases[] = {
-      {"Esc without changes", {{kEsc}}, false, {}, 1},
-      {"Esc, SAVE CHANGES", {Pick(2), Typed("150\r"), {kEsc}, {kEnter}}, true, edited, 4},
-      {"Esc, DISCARD CHANGES", {Pick(2), Typed("150\r"), {kEsc}, {kDown, kEnter}}, false, {}, 4},
-      {"Esc, Esc", {Pick(2), Typed("150\r"), {kEsc}, {kEsc}}, false, {}, 4},
-      {"item 15 without changes", {{kUp, kUp, kEnter}}, true, kSampleValues, 1},
-      {"item 16 after a change", {Pick(2), Typed("150\r"), {kUp, kEnter}}, false, {}, 3},
-  };
-  for (const auto& c : cases) {
-    Editor run;
-    for (const auto& batch : c.batches) run.host.PressAll(batch);
-    EXPECT_EQ(run.Go(), 0) << c.name;
-    EXPECT_EQ(run.host.frames.size(), c.waits) << c.name;  // no question where none belongs
-    EXPECT_EQ(run.host.KeysLeft(), 0u) << c.name;
-    EXPECT_TRUE(SameBytes(run.File(), c.written ? Saved(run.start, c.values) : run.start)) << c.name;
-  }
+struct EndCase {
+  const char* name;
+  std::vector<std::vector<Key>> batches;
+  bool written;
+  std::vector<std::int64_t> values;
+  std::size_t waits;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class WaysToEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(WaysToEnd, WriteOnlyWhenAsked) {
+  const EndCase& c = GetParam();
+  Editor run;
+  for (const auto& batch : c.batches) run.host.PressAll(batch);
+  EXPECT_EQ(run.Go(), 0);
+  EXPECT_EQ(run.host.frames.size(), c.waits);  // no question where none belongs
+  EXPECT_EQ(run.host.KeysLeft(), 0u);
+  EXPECT_TRUE(SameBytes(run.File(), c.written ? Saved(run.start, c.values) : run.start));
 }
 
-TEST(ProgramRun, EachPresetThenSave) {
-  struct Case {
-    int item;
-    std::vector<std::int64_t> values;
-  } cases[] = {
-      {12, {0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20}},
-      {13, {200, 200, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000}},
-      {14, {0, 10, 15, 50, 5, 25, 3, 10, 1, 80, 10}},
-  };
-  for (const auto& c : cases) {
-    // Start from values unlike every preset, so each field shows its write.
-    Editor run(WithValues(dvtest::SampleBytes(), std::vector<std::int64_t>(11, 7)));
-    run.host.PressAll(Pick(c.item));
-    run.host.PressAll(Pick(15));
-    EXPECT_EQ(run.Go(), 0) << c.item;
-    EXPECT_TRUE(SameBytes(run.File(), Saved(run.start, c.values))) << "preset item " << c.item;
-  }
+std::vector<std::int64_t> HealthEdited() {
+  auto edited = kSampleValues;
+  edited[1] = 150;  // INITIAL HEALTH
+  return edited;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramRun, WaysToEnd,
+    ::testing::Values(EndCase{"EscWithoutChanges", {{kEsc}}, false, {}, 1},
+                      EndCase{"EscSaveChanges", {Pick(2), Typed("150\r"), {kEsc}, {kEnter}}, true, HealthEdited(), 4},
+                      EndCase{"EscDiscardChanges", {Pick(2), Typed("150\r"), {kEsc}, {kDown, kEnter}}, false, {}, 4},
+                      EndCase{"EscEsc", {Pick(2), Typed("150\r"), {kEsc}, {kEsc}}, false, {}, 4},
+                      EndCase{"Item15WithoutChanges", {{kUp, kUp, kEnter}}, true, kSampleValues, 1},
+                      EndCase{"Item16AfterAChange", {Pick(2), Typed("150\r"), {kUp, kEnter}}, false, {}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each preset item, then save: every field as the tests' table has it.
+class PresetItem : public ::testing::TestWithParam<int> {};
+
+TEST_P(PresetItem, SavesItsColumn) {
+  const int preset = GetParam();
+  std::vector<std::int64_t> values;
+  for (const dvtest::KnownValue& known : dvtest::kKnownValues)
+    values.push_back(known.presets[static_cast<std::size_t>(preset)]);
+  // Start from values unlike every preset, so each field shows its write.
+  Editor run(WithValues(dvtest::SampleBytes(), std::vector<std::int64_t>(11, 7)));
+  run.host.PressAll(Pick(12 + preset));
+  run.host.PressAll(Pick(15));
+  EXPECT_EQ(run.Go(), 0);
+  EXPECT_TRUE(SameBytes(run.File(), Saved(run.start, values)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, PresetItem, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0 ? "DefaultValues" : info.param == 1 ? "SuperValues" : "ToughValues");
+});
 
 TEST(ProgramRun, SameValueStillCountsAsAChange) {
   Editor run;
@@ -247,6 +232,7 @@ TEST(ProgramRun, SameValueStillCountsAsAChange) {
   EXPECT_TRUE(SameBytes(run.File(), Saved(run.start, kSampleValues)));
 }
 
+#ifndef _WIN32  // the terminal host's own binary; the Windows one is driven from its own tests
 // The real binary in a real terminal: a tmux server of our own, 80 by 50.
 class Tmux {
  public:
@@ -400,6 +386,8 @@ TEST(RealTerminal, EditAndDiscard) {
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(SameBytes(run.editor.File(), run.editor.start));
 }
+
+#endif
 
 }  // namespace
 }  // namespace dv

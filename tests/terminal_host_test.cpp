@@ -70,6 +70,11 @@ class Pty {
         if (n <= 0) break;
         std::lock_guard<std::mutex> lock(mutex_);
         out_.append(buffer, static_cast<std::size_t>(n));
+        heard_.append(buffer, static_cast<std::size_t>(n));
+        if (!query_.empty() && heard_.find(query_) != std::string::npos) {
+          (void)!write(master_, reply_.data(), reply_.size());
+          query_.clear();
+        }
       }
     });
   }
@@ -84,6 +89,12 @@ class Pty {
   }
 
   const std::string& name() const { return name_; }
+  // Answers `query`, once, the way a terminal would.
+  void Answer(std::string query, std::string reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    query_ = std::move(query);
+    reply_ = std::move(reply);
+  }
   // Everything the terminal received since the last call, once it has been
   // quiet for a moment.
   std::string Take() {
@@ -123,6 +134,7 @@ class Pty {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string out_;
+  std::string heard_, query_, reply_;
   std::string oldTerm_;
   bool hadTerm_ = false;
 };
@@ -253,21 +265,30 @@ TEST(TerminalHost, TheLastCellIsPlacedWithoutScrolling) {
 TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
   struct Case {
     const char* term;
+    const char* reply;  // the terminal's answer to DECRQSS for DECSCUSR
     const char* underline;
     const char* block;
     const char* putBack;
+    bool late = false;  // the answer comes only after the shape was changed
   };
   const Case cases[] = {
-      {"tmux-256color", "\x1b[3 q", "\x1b[1 q", "\x1b[2 q"},  // DECSCUSR, reset with Se
-      {"linux", "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},          // the console's own shapes, a real half block
+      // DECSCUSR; the shape the terminal reported put back, or its own default.
+      {"tmux-256color", "\x1bP1$r4 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[4 q"},
+      {"xterm-256color", "\x1bP1$r6 q\x1b\\\x1b[?62c", "\x1b[3 q", "\x1b[1 q", "\x1b[6 q"},
+      {"xterm-256color", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
+      {"tmux-256color", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // tmux: no DECRQSS
+      {"tmux-256color", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},       // silent
+      {"linux", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
   };
   for (const Case& c : cases) {
     Pty pty(50, 80, c.term);
+    if (c.reply && !c.late) pty.Answer("\x1bP$q q\x1b\\", c.reply);
     TerminalHost host(pty.name());
     ASSERT_TRUE(host.OpenScreen());
     CellGrid frame = dvtest::BlankGrid();
     pty.Take();
     host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+    if (c.late) pty.Answer("\x1bP$q q\x1b\\", c.reply);
     std::string shown = pty.Take();
     EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << c.term;
     EXPECT_NE(shown.find(c.underline), std::string::npos) << c.term << ": underline";
@@ -278,8 +299,11 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
     EXPECT_NE(pty.Take().find("\x1b[?25l"), std::string::npos) << c.term;
     host.RestoreScreen();
     std::string restored = pty.Take();
-    EXPECT_NE(restored.find(c.putBack), std::string::npos) << c.term << ": shape put back";
+    EXPECT_NE(restored.find(c.putBack), std::string::npos)
+        << c.term << ": shape put back: " << dvtest::Escaped(restored);
     EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << c.term;
+    // The answer was no key.
+    EXPECT_FALSE(host.TakeKey().has_value()) << c.term;
   }
 }
 

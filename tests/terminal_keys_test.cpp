@@ -5,6 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,15 +148,79 @@ TEST(TerminalKeys, EscAloneAndEscSequencesSplitAcrossReads) {
     EXPECT_NE(keys.empty() ? Ch(27) : keys[0], Ch(27)) << Show(seq);
   }
 
-  // Esc then another key at once; Esc twice; Esc before a sequence.
-  EXPECT_EQ(Show(Decode("\x1bx")), Show({Ch(27), Ch('x')}));
-  EXPECT_EQ(Show(Decode("\x1b\x1b")), Show({Ch(27), Ch(27)}));
-  EXPECT_EQ(Show(Decode("\x1b\x1b[A")), Show({Ch(27), Ext(72)}));
+  // Esc, the wait over, then a key: two keys.
+  d.Feed("\x1b");
+  d.Flush();
+  d.Feed("x");
+  EXPECT_EQ(d.Next(), Ch(27));
+  EXPECT_EQ(d.Next(), Ch('x'));
+
   // A sequence cut off for good is dropped, never a stray Esc; a control
   // key inside it still counts.
   EXPECT_EQ(Show(Decode("\x1b[1;")), Show(std::vector<Key>{}));
   EXPECT_EQ(Show(Decode("\x1b[1\x03")), Show({Ch(3)}));
-  EXPECT_EQ(Show(Decode("\x1bO")), Show(std::vector<Key>{}));
+  EXPECT_EQ(Show(Decode("\x1b[1;3")), Show(std::vector<Key>{}));
+}
+
+// Esc with a key at once is that key with Alt held: one extended key, the
+// PC's code for it, or one that no routine acts on where the PC has none.
+TEST(TerminalKeys, AltKeysAreOneKey) {
+  const std::vector<Case> cases = {
+      {"\x1bx", {Ext(45)}},                 // Alt+X
+      {"\x1bX", {Ext(45)}},                 // with Shift too
+      {"\x1b\r", {Ext(28)}},                // Alt+Enter
+      {"\x1bh", {Ext(35)}},                 // Alt+H: not Up, whatever the menu reads
+      {"\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", {Ext(16), Ext(25), Ext(30), Ext(38), Ext(44), Ext(50)}},
+      {"\x1b" "1\x1b" "0\x1b-\x1b=\x1b!", {Ext(120), Ext(129), Ext(130), Ext(131), Ext(120)}},
+      {"\x1b\x7f\x1b\x08\x1b\t", {Ext(14), Ext(14), Ext(165)}},  // Backspace, Tab
+      {"\x1b\x1b", {Ext(1)}},               // Alt+Esc
+      {"\x1b\x1b\x1b\x1b\x1b", {Ext(1), Ext(1), Ch(27)}},
+      {"\x1b[", {Ext(26)}},                 // Alt+[ alone
+      {"\x1bO", {Ext(24)}},                 // Alt+O alone
+      {"\x1bP", {Ext(25)}},                 // Alt+P alone
+      {"\x1bPx", {Ext(25), Ch('x')}},       // and not a reply
+      {"\x1b;\x1b,\x1b/\x1b`", {Ext(39), Ext(51), Ext(53), Ext(41)}},
+      {"\x1b ", {Ch(' ')}},                 // the PC types a space
+      {"\x1b\x01\x1b\xc3\xa9" "a", {Ext(255), Ext(255), Ch('a')}},  // Ctrl+Alt+A, Alt+é: no PC code
+      // Alt with a cursor or function key: Esc before the sequence, or the
+      // xterm modifier (3 Alt, 4 Shift+Alt, 7 Ctrl+Alt, 9 Meta).
+      {"\x1b\x1b[A\x1b\x1bOP\x1b\x1b[24~", {Ext(152), Ext(104), Ext(140)}},
+      {"\x1b[1;3A\x1b[1;4D\x1b[3;3~\x1b[1;3P\x1b[15;3~", {Ext(152), Ext(155), Ext(163), Ext(104), Ext(108)}},
+      {"\x1b[1;7C\x1b[1;9B", {Ext(255), Ext(160)}},
+      {"\x1b\x1b[Z\x1b\x1bOp", {Ext(255), Ext(255)}},  // Alt+Shift+Tab, Alt with the keypad
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << Show(c.bytes);
+  for (const Case& c : cases)
+    for (const Key& k : c.keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
+}
+
+// The terminal's answers to the host's queries are taken out, never keys;
+// keys around them still count.
+TEST(TerminalKeys, RepliesAreNotKeys) {
+  struct Reply {
+    const char* bytes;
+    std::optional<int> shape;
+    bool attributes;
+  };
+  const Reply replies[] = {
+      {"a\x1bP1$r2 q\x1b\\b", 2, false},
+      {"a\x1bP0$r4 q\x1b\\b", 4, false},  // older xterms
+      {"a\x1bP1$r q\x1b\\b", 0, false},
+      {"a\x1bP0$r\x1b\\b", -1, false},    // not understood
+      {"a\x1b[?62;22c" "b", std::nullopt, true},
+      {"a\x1bP1$r6 q\x1b\\\x1b[?1;2c" "b", 6, true},
+  };
+  for (const Reply& r : replies) {
+    KeyDecoder d;
+    // Byte by byte: no split point turns a reply into keys.
+    for (const char* p = r.bytes; *p; ++p) d.Feed(std::string_view(p, 1));
+    std::vector<Key> keys;
+    while (auto k = d.Next()) keys.push_back(*k);
+    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << Show(r.bytes);
+    EXPECT_EQ(d.TakeCursorShapeReply(), r.shape) << Show(r.bytes);
+    EXPECT_EQ(d.TakeDeviceAttributes(), r.attributes) << Show(r.bytes);
+    EXPECT_EQ(d.TakeCursorShapeReply(), std::nullopt);
+  }
 }
 
 TEST(TerminalKeys, TypedTextBackToCodePage437) {
@@ -194,7 +259,7 @@ TEST(TerminalKeys, ExactSequencesWinOverTheGenericReading) {
   d.Feed("\x1b?");
   EXPECT_FALSE(d.HasKey());  // the start of "\E?x"
   d.Flush();
-  EXPECT_FALSE(d.HasKey());
+  EXPECT_EQ(d.Next(), Ext(53));  // it was Alt+?
 }
 
 TEST(TerminalKeys, OnlyValidKeysAreReported) {

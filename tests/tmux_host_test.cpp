@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +48,8 @@ struct Options {
   int columns = 80, rows = 50;
   bool withGame = true;
   bool stdoutToFile = false;
+  bool stderrToFile = false;
+  bool stdinFromNull = false;
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
   bool ownGroup = false;
@@ -65,7 +69,9 @@ class PaneRun {
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
            << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
            << "stty -g >modes.before\n"
-           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << "\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
+           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
+           << (o.stdinFromNull ? " </dev/null" : "") << "\n"
            << "echo $? >status.tmp\n"
            << "stty -g >modes.after\n"
            << "mv status.tmp status\n"
@@ -131,6 +137,10 @@ class PaneRun {
     return rows.size() >= 50 && Screen().find("DISCARD CHANGES") != std::string::npos;
   }
   bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+  // The same with the rows that the pane wrapped joined again.
+  bool ShowsJoined(const std::string& text) const {
+    return Output("capture-pane -p -J").find(text) != std::string::npos;
+  }
   // Presses a key until the program ends: the report's prompt drops keys
   // typed during its pause.
   bool PressUntilEnded(const std::string& key) const {
@@ -139,6 +149,14 @@ class PaneRun {
       if (Ended(1)) return true;
     }
     return false;
+  }
+  // From now on each bell the pane hears adds a line to a file.
+  void WatchBells() const {
+    Tmux("set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"echo >>" + dir_.file("bells") + "\"'");
+  }
+  int Bells() const {
+    std::string b = Slurp(dir_.file("bells"));
+    return static_cast<int>(std::count(b.begin(), b.end(), '\n'));
   }
   std::string PaneModes() const {
     std::string out;
@@ -171,6 +189,12 @@ std::string DirectColourTerminfo(const dvtest::TempDir& dir) {
   std::string out = dir.file("terminfo");
   if (std::system(("tic -x -o " + out + " " + dir.file("direct.ti") + " 2>/dev/null").c_str()) != 0) return "";
   return out;
+}
+
+// The question after Esc, in place of the dialog's frame at column 18.
+bool AsksToSave(const PaneRun& run) {
+  auto rows = run.Rows();
+  return rows.size() > 14 && rows[14].find("SAVE CHANGES") != std::string::npos;
 }
 
 // Per TERM and locale: the screen and its colours as the terminal shows
@@ -302,6 +326,39 @@ TEST(TmuxHost, SmallerThan80By50IsAnIllegalFunctionCall) {
     EXPECT_EQ(run.Status(), 255);
     EXPECT_TRUE(run.ModesRestored());
     EXPECT_TRUE(run.GameUnchanged());
+    // After the end, on standard error: the size found, the size needed.
+    const std::string hint = "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+                             " (columns x rows), the editor needs at least 80x50";
+    EXPECT_TRUE(Eventually([&] { return run.ShowsJoined(hint); })) << run.Screen();
+  }
+}
+
+// With standard output in a file, that file gets exactly the report, as
+// ever; the hint goes to standard error only when that is a terminal.
+TEST(TmuxHost, TooSmallHintOnlyOnATerminalsStandardError) {
+  REQUIRE_TMUX();
+  const std::regex report("\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  for (bool stderrToFile : {false, true}) {
+    Options o;
+    o.columns = 79;
+    o.stdoutToFile = true;
+    o.stderrToFile = stderrToFile;
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.Ended()) << run.Screen();
+    EXPECT_EQ(run.Status(), 255);
+    const std::string out = Slurp(run.dir().file("out.txt"));
+    EXPECT_TRUE(std::regex_match(out, report)) << dvtest::Escaped(out);
+    const std::string hint =
+        "doomvalues: this terminal is 79x50 (columns x rows), the editor needs at least 80x50; how to get that: the "
+        "README, section \"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS";
+    if (stderrToFile) {
+      EXPECT_EQ(Slurp(run.dir().file("err.txt")), "") << "standard error is a file";
+    } else {
+      EXPECT_TRUE(run.ShowsJoined(hint)) << run.Screen();
+    }
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_TRUE(run.GameUnchanged());
   }
 }
 
@@ -329,7 +386,16 @@ TEST(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
 // put back, 128 + the signal. The fatal signals put it back too.
 TEST(TmuxHost, SignalsFromOutsideEndWithoutSaving) {
   REQUIRE_TMUX();
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
+#ifdef SIGPWR
+                         SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                         SIGSTKFLT,
+#endif
+  };
+  for (int sig : signals) {
     PaneRun run;
     ASSERT_TRUE(run.ok());
     ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
@@ -490,7 +556,7 @@ TEST(TmuxHost, UpdatesLeaveWhatAFullRepaintShows) {
         << what << "\n"
         << run.Screen();
     run.Keys("Down Down Escape");
-    ASSERT_TRUE(Eventually([&] { return run.Shows("SAVE CHANGES") && run.Shows("DISCARD CHANGES"); }));
+    ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << what << "\n" << run.Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::string updated = pane();
 
@@ -569,6 +635,76 @@ TEST(TmuxHost, BreakStopRestoresTheTerminal) {
   EXPECT_TRUE(run.GameUnchanged());
 }
 
+// The dialog of MAXIMUM SHELLS (item 6) types from column 19 of row 20.
+void OpenMaxShellsDialog(const PaneRun& run) {
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "18,19"; }));
+}
+
+std::string Typed(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += static_cast<char>('0' + i % 10);
+  return text;
+}
+
+// "*Break*" goes right after the text, wrapping cell by cell: 58 characters
+// end in column 76, so it takes columns 77 to 80 and goes on in the next
+// row; the key prompt follows on the row after.
+TEST(TmuxHost, BreakAfterTheTextWrapsCellByCell) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  OpenMaxShellsDialog(run);
+  run.Keys("-l " + Typed(58));
+  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "76,19"; })) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  auto rows = run.Rows();
+  ASSERT_GE(rows.size(), 22u);
+  EXPECT_EQ(rows[19].substr(rows[19].size() - 4 - 58, 58 + 4), Typed(58) + "*Bre") << run.Screen();
+  EXPECT_EQ(rows[20].substr(0, 3), "ak*") << run.Screen();
+  EXPECT_EQ(rows[21].find("Hit any key to return to system"), 0u) << run.Screen();
+  ASSERT_TRUE(run.PressUntilEnded("x"));
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
+// 62 characters from column 19 fill the row to column 80: the cursor is
+// after them in column 1 of the next row, Left shows it on the last one in
+// column 80, Right takes it back.
+TEST(TmuxHost, CursorAfterColumn80IsOnTheNextRow) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  OpenMaxShellsDialog(run);
+  auto cursorAt = [&](const char* where) {
+    return Eventually([&] { return run.CursorVisible() && run.Format("#{cursor_x},#{cursor_y}") == where; });
+  };
+  run.Keys("-l " + Typed(61));
+  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("-l " + Typed(1));
+  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Left");
+  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Right");
+  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("INVALID ENTRY, PRESS A KEY..."); })) << run.Screen();
+  run.Keys("x");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  run.Keys("5 Enter");
+  EXPECT_TRUE(Eventually([&] { return run.Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
+      << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  run.Keys("Down Enter");
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.GameUnchanged());
+}
+
 // An immutable file opens for reading only; the save's first write fails.
 class Immutable {
  public:
@@ -603,6 +739,137 @@ TEST(TmuxHost, FatalReportOnTheScreenThenRestored) {
   EXPECT_FALSE(run.Alternate());
   EXPECT_TRUE(run.CursorVisible());
   EXPECT_TRUE(run.GameUnchanged());
+}
+
+}  // namespace
+
+namespace {
+
+// A value edited (the armour set to 5), back in the main menu.
+void EditArmour(const PaneRun& run) {
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  run.Keys("5 Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+      << run.Screen();
+}
+
+// Alt with a key is one key: the main menu rings the bell for it and goes
+// on; it never answers the exit question, quits, or moves the bar.
+TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  run.WatchBells();
+  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  // In the line editor Alt+X leaves the typed line as it was.
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  run.Keys("1 2");
+  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "20,14"; }));
+  const std::string typed = run.Rows()[14];
+  run.Keys("M-x");
+  ASSERT_TRUE(Eventually([&] { return run.Bells() == 1; })) << "Alt+X in the line editor";
+  EXPECT_EQ(run.Rows()[14], typed);
+  EXPECT_EQ(run.Format("#{cursor_x},#{cursor_y}"), "20,14");
+  run.Keys("Enter");
+  ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  12 ") != std::string::npos; }))
+      << run.Screen();
+  const std::string menu = run.Screen();
+
+  int bells = 1;
+  for (const char* key : {"M-Enter", "M-x", "M-h", "M-X"}) {
+    run.Keys(key);
+    ++bells;
+    ASSERT_TRUE(Eventually([&] { return run.Bells() == bells; })) << key << "\n" << run.Screen();
+    EXPECT_FALSE(run.Ended(0)) << key;
+    EXPECT_FALSE(AsksToSave(run)) << key;
+    EXPECT_EQ(run.Screen(), menu) << key;
+  }
+  run.Keys("Escape");
+  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  run.Keys("Down Enter");  // DISCARD CHANGES
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+// A second copy on the same file stops at start-up; the first one is not
+// disturbed and still saves.
+TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
+  REQUIRE_TMUX();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  EditArmour(run);
+  const std::string screen = run.Screen();
+  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status; sleep 600'");
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
+  EXPECT_EQ(Slurp(run.dir().file("second.status")), "255\n");
+  EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "), 0u)
+      << Slurp(run.dir().file("second.out"));
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_FALSE(run.Ended(0));
+  EXPECT_EQ(run.Screen(), screen);
+
+  run.Keys("Escape");
+  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  run.Keys("Enter");  // SAVE CHANGES
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 0);
+  auto bytes = dvtest::ReadBytes(run.dir().file("DOOM.EXE"));
+  EXPECT_EQ(dvtest::ValueAt(bytes, 324776, 2), 5);
+  EXPECT_EQ(dvtest::ValueAt(bytes, 324772, 4), 0x2E45C700);  // the fixed bytes ahead of it
+}
+
+// DOOM.EXE replaced or removed while the editor is open: the save writes
+// nothing and fails, and the report stays on the terminal after the end,
+// with the key prompt and without it.
+TEST(TmuxHost, AFileReplacedOrRemovedFailsTheSaveAndTheReportStays) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* what;
+    const char* shell;  // run in the directory while the editor is open
+    const char* message;
+    bool prompt;
+  };
+  const Case cases[] = {
+      {"moved over", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", true},
+      {"removed", "rm DOOM.EXE", "File not found", true},
+      {"moved over, no prompt", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", false},
+      {"removed, no prompt", "rm DOOM.EXE", "File not found", false},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.stdinFromNull = !c.prompt;
+    PaneRun run(o);
+    ASSERT_TRUE(run.ok());
+    EditArmour(run);
+    ASSERT_EQ(std::system(("cd " + run.dir().path() + " && " + c.shell).c_str()), 0) << c.what;
+    run.Keys("Escape");
+    ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+    run.Keys("Enter");
+    const std::string report = std::string(c.message) + " in line 0 of module DVEDITOR at address ";
+    if (c.prompt) {
+      ASSERT_TRUE(Eventually([&] { return run.Shows(report) && run.Shows("Hit any key to return to system"); }))
+          << c.what << "\n" << run.Screen();
+      ASSERT_TRUE(run.PressUntilEnded("x")) << c.what;
+    }
+    ASSERT_TRUE(run.Ended()) << c.what;
+    EXPECT_EQ(run.Status(), 255) << c.what;
+    if (std::string(c.shell).rfind("rm", 0) == 0) {
+      EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE"))) << c.what;
+    } else {
+      EXPECT_TRUE(run.GameUnchanged()) << c.what << ": the file now named DOOM.EXE";
+    }
+    // Back on the normal screen, the report is what the terminal shows.
+    EXPECT_FALSE(run.Alternate()) << c.what;
+    EXPECT_TRUE(run.CursorVisible()) << c.what;
+    EXPECT_TRUE(run.Shows(report)) << c.what << "\n" << run.Screen();
+    EXPECT_FALSE(run.Shows("Hit any key")) << c.what;
+    EXPECT_TRUE(run.ModesRestored()) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // holds the game's usual starting values at the positions the editor uses, so
 // the editor can be tried without the game.
 //
-//   make-sample-doom [--force] [FILE]   (default: DOOM.EXE in the current directory)
+//   make-sample-doom [--force] [--] [FILE]   (default: DOOM.EXE in the current directory)
+//   make-sample-doom --help | --version
 //
 // An existing file is left alone unless --force is given: run by mistake in a
 // game directory, this must not replace the real DOOM.EXE.
 #include <fcntl.h>
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,50 +18,63 @@
 #include <string_view>
 #include <vector>
 
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0  // Windows would turn each byte 10 into two
+#endif
+
+#include "support/KnownValues.h"
+
 namespace {
 
-constexpr std::size_t kSize = 548380;  // the highest byte touched is offset 548379
+constexpr std::size_t kSize = dvtest::kFullSize;
 
 void Put(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+void Usage(std::FILE* to, const char* name) {
+  std::fprintf(to,
+               "usage: %s [--force] [--] [FILE]\n"
+               "Writes a stand-in DOOM.EXE (not the game) to FILE, default DOOM.EXE here,\n"
+               "for trying doomvalues. An existing file is replaced only with --force.\n",
+               name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* name = argc > 0 && argv[0] ? argv[0] : "doomvalues-make-sample";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  enum { kHelp = 'h', kVersion = 'V', kForce = 'f' };
+  const option options[] = {{"help", no_argument, nullptr, kHelp},
+                            {"version", no_argument, nullptr, kVersion},
+                            {"force", no_argument, nullptr, kForce},
+                            {nullptr, 0, nullptr, 0}};
   bool force = false;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--force" && !force) {
-      force = true;
-    } else if (!path) {
-      path = argv[i];
-    } else {
-      path = nullptr;
-      argc = -1;
-      break;
+  for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+    switch (opt) {
+      case kHelp: Usage(stdout, name); return 0;
+      case kVersion: std::printf("%s %s\n", name, DV_VERSION); return 0;
+      case kForce: force = true; break;
+      default: Usage(stderr, name); return 2;
     }
   }
-  if (argc < 0) {
-    std::fprintf(stderr, "usage: %s [--force] [FILE]\n", argv[0]);
+  if (argc - optind > 1) {
+    Usage(stderr, name);
     return 2;
   }
+  const char* path = optind < argc ? argv[optind] : nullptr;
   if (!path) path = "DOOM.EXE";
   std::vector<std::uint8_t> file(kSize, 0);
   // A recognisable filler, so a dump shows where the values sit.
   for (std::size_t i = 0; i < kSize; ++i) file[i] = static_cast<std::uint8_t>(0x90);
-  Put(file, 324776, 0, 2);      // initial armour
-  Put(file, 324783, 100, 2);    // initial health
-  Put(file, 324820, 50, 4);     // initial bullets
-  Put(file, 548348, 200, 4);    // maximum bullets
-  Put(file, 548352, 50, 4);     // maximum shells
-  Put(file, 548356, 300, 4);    // maximum cells
-  Put(file, 548360, 50, 4);     // maximum rockets
-  Put(file, 548364, 10, 4);     // bullets per item
-  Put(file, 548368, 4, 4);      // shells per item
-  Put(file, 548372, 20, 4);     // cells per item
-  Put(file, 548376, 1, 4);      // rockets per item
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+  // The game's usual starting values, the same as DEFAULT VALUES.
+  for (const dvtest::KnownValue& value : dvtest::kKnownValues)
+    Put(file, value.offset, static_cast<std::uint32_t>(value.presets[0]), value.bytes);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_BINARY | (force ? O_TRUNC : O_EXCL), 0644);
   if (fd < 0) {
     if (errno == EEXIST)
       std::fprintf(stderr, "%s: already exists; not replaced (use --force to replace it)\n", path);

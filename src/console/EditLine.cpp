@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/ScanCodes.h"
 #include "core/Failure.h"
 
 namespace dv {
@@ -33,21 +34,21 @@ enum class Action {
 
 constexpr std::uint8_t Ctrl(char letter) { return static_cast<std::uint8_t>(letter & 0x1F); }
 
-Action ExtendedAction(std::uint8_t scan) {
-  switch (scan) {
+Action ExtendedAction(std::uint8_t code) {
+  switch (code) {
     case 0: return Action::Break;  // Ctrl+Break leaves both codes 0 in the buffer
-    case 75: return Action::Left;
-    case 77: return Action::Right;
-    case 71: return Action::Home;
-    case 79: return Action::End;
-    case 82: return Action::ToggleInsert;
-    case 83: return Action::Delete;
-    case 115: return Action::WordLeft;
-    case 116: return Action::WordRight;
-    case 117: return Action::EraseToEnd;
-    case 133:
-    case 134: return Action::Nothing;  // F11, F12
-    default: return scan >= 59 && scan <= 68 ? Action::Nothing : Action::Bell;  // F1 to F10
+    case scan::kLeft: return Action::Left;
+    case scan::kRight: return Action::Right;
+    case scan::kHome: return Action::Home;
+    case scan::kEnd: return Action::End;
+    case scan::kIns: return Action::ToggleInsert;
+    case scan::kDel: return Action::Delete;
+    case scan::kCtrlLeft: return Action::WordLeft;
+    case scan::kCtrlRight: return Action::WordRight;
+    case scan::kCtrlEnd: return Action::EraseToEnd;
+    case scan::kF11:
+    case scan::kF12: return Action::Nothing;
+    default: return code >= scan::kF1 && code < scan::kF1 + 10 ? Action::Nothing : Action::Bell;  // F1 to F10
   }
 }
 
@@ -111,21 +112,24 @@ bool IsWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-struct Place {
-  int column;
-  int row;
-};
-
 // The cursor is visible only while a key is awaited, and never after we leave.
 struct CursorHider {
   TextConsole& console;
   ~CursorHider() { console.HideCursor(); }
 };
 
+// A cell of the line as the console gave it, with the scroll count then, so
+// that it is found again after the text area has scrolled; `wrapped` when
+// reaching it took the wrap after column 80.
+struct NotedCell {
+  CellPlace cell;
+  std::uint64_t scrolls;
+  bool wrapped;
+};
+
 class LineEditor {
  public:
-  explicit LineEditor(TextConsole& console)
-      : console_(console), startColumn_(console.CursorColumn()), startRow_(console.CursorRow()) {}
+  explicit LineEditor(TextConsole& console) : console_(console) { Reach(); }
 
   std::string Run() {
     CursorHider hider{console_};
@@ -138,8 +142,7 @@ class LineEditor {
         case Action::Text: EnterText(TakeGroup(key)); break;
         case Action::Enter:
           pos_ = line_.size();
-          PlaceAfter(line_.size());
-          console_.LineEnd();
+          if (!PlaceAfter(line_.size())) console_.LineEnd();
           return line_;
         case Action::Break:
           PlaceAfter(line_.size());
@@ -228,75 +231,60 @@ class LineEditor {
     if (gone > 0) Echo(p, std::string(gone, ' '));
   }
 
-  // Writes text over the line's cells from position p, through the console,
-  // so that it wraps and scrolls like any text; the cells are laid out first
-  // by the same rules.
+  // Writes text over the line's cells from position p, each character into
+  // the cell of its position.
   void Echo(std::size_t p, std::string_view text) {
-    PlaceCursor(p);
-    while (cells_.size() < p + text.size()) LayOutNextCell();
-    console_.PrintRaw(text);
-  }
-
-  // The cell the next character of the echo goes to, as the console will
-  // choose it: after column 80 comes column 1 of the next row, and a wrap
-  // from row 49 or 50 scrolls the text area (row 50 stays put).
-  void LayOutNextCell() {
-    Place prev{};
-    if (cells_.empty()) {
-      if (startColumn_ <= kColumns) {
-        cells_.push_back({startColumn_, startRow_});
-        return;
-      }
-      prev = {kColumns, startRow_};  // the line began in pending wrap
-    } else {
-      prev = cells_.back();
-    }
-    if (prev.column < kColumns) {
-      cells_.push_back({prev.column + 1, prev.row});
-    } else if (prev.row >= kTextRows) {
-      for (Place& cell : cells_)
-        if (cell.row <= kTextRows) --cell.row;
-      cells_.push_back({1, kTextRows});
-    } else {
-      cells_.push_back({1, prev.row + 1});
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      PlaceCursor(p + i);
+      console_.PrintRaw(text.substr(i, 1));
     }
   }
 
-  // Puts the console cursor where the character of position p goes.
+  // Notes the cell of the first position the echo has not reached: where
+  // the console puts the character after the last one noted.
+  void Reach() {
+    if (!cells_.empty()) PlaceAfter(cells_.size());
+    const bool wrapping = console_.CursorColumn() > kColumns;
+    const CellPlace next = console_.ToNextCell();
+    cells_.push_back({next, console_.ScrollCount(), wrapping});
+  }
+
+  CellPlace CellOf(std::size_t p) const {
+    const NotedCell& noted = cells_[p];
+    return {noted.cell.column, TextConsole::RowAfterScrolls(noted.cell.row, console_.ScrollCount() - noted.scrolls)};
+  }
+
+  // Puts the console cursor on the cell of position p.
   void PlaceCursor(std::size_t p) {
-    if (p < cells_.size()) {
-      console_.MoveCursor(static_cast<float>(cells_[p].column), static_cast<float>(cells_[p].row));
-      return;
-    }
-    if (cells_.empty()) return;  // nothing echoed yet: the cursor is still where the line starts
-    PlaceAfter(p);
+    while (cells_.size() <= p) Reach();
+    const CellPlace cell = CellOf(p);
+    console_.MoveCursor(static_cast<float>(cell.column), static_cast<float>(cell.row));
   }
 
   // Where writing the first n characters left the cursor: right of the last
   // one, or in pending wrap when that is in column 80, so that a line end
-  // goes to the row below it.
-  void PlaceAfter(std::size_t n) {
+  // goes to the row below it. True when that wrap was already taken (the
+  // cursor was shown past column 80): the cursor then stands on the next
+  // row, where the line end would put it, and must not move down again.
+  bool PlaceAfter(std::size_t n) {
+    if (n < cells_.size() && cells_[n].wrapped) {
+      PlaceCursor(n);
+      return true;
+    }
     if (n == 0) {
       PlaceCursor(0);
-      return;
+      return false;
     }
-    const Place last = cells_[n - 1];
-    if (last.column < kColumns) {
-      console_.MoveCursor(static_cast<float>(last.column + 1), static_cast<float>(last.row));
-      return;
-    }
-    // Only a write reaches pending wrap: write that character again.
-    console_.MoveCursor(static_cast<float>(last.column), static_cast<float>(last.row));
-    console_.PrintRaw(std::string_view(line_).substr(n - 1, 1));
+    const CellPlace last = CellOf(n - 1);
+    console_.MoveCursorAfter(static_cast<float>(last.column), static_cast<float>(last.row));
+    return false;
   }
 
   TextConsole& console_;
   std::string line_;
   std::size_t pos_ = 0;
   bool insert_ = false;
-  const int startColumn_;
-  const int startRow_;
-  std::vector<Place> cells_;  // screen cell of each position the echo has reached
+  std::vector<NotedCell> cells_;  // the cell of each position the echo or the cursor has reached
 };
 
 }  // namespace

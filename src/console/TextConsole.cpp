@@ -70,6 +70,12 @@ void TextConsole::ScrollTextArea() {
   for (int r = 1; r < kTextRows; ++r)
     for (int c = 1; c <= kColumns; ++c) cells_[CellIndex(c, r)] = cells_[CellIndex(c, r + 1)];
   for (int c = 1; c <= kColumns; ++c) cells_[CellIndex(c, kTextRows)] = Cell{' ', attr_};
+  ++scrolls_;
+}
+
+int TextConsole::RowAfterScrolls(int row, std::uint64_t scrolls) {
+  if (row > kTextRows) return row;
+  return scrolls >= static_cast<std::uint64_t>(row) ? 0 : row - static_cast<int>(scrolls);
 }
 
 void TextConsole::NextRow() {
@@ -85,6 +91,16 @@ void TextConsole::NextRow() {
 void TextConsole::PutChar(std::uint8_t ch) {
   if (column_ > kColumns) NextRow();
   cells_[CellIndex(column_, row_)] = Cell{ch, attr_};
+  ++column_;
+}
+
+CellPlace TextConsole::ToNextCell() {
+  if (column_ > kColumns) NextRow();
+  return {column_, row_};
+}
+
+void TextConsole::MoveCursorAfter(float column, float row) {
+  MoveCursor(column, row);
   ++column_;
 }
 
@@ -131,8 +147,6 @@ void TextConsole::WaitForKey() {
   host_.Present(cells_, View());
   host_.WaitForKey();
 }
-
-void TextConsole::Present() { host_.Present(cells_, View()); }
 
 void TextConsole::Bell() { host_.Bell(); }
 

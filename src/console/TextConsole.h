@@ -15,6 +15,12 @@ namespace dv {
 
 inline constexpr int kTextRows = 49;
 
+struct CellPlace {
+  int column;
+  int row;
+  bool operator==(const CellPlace&) const = default;
+};
+
 // The console rounds every real it is given this way: to nearest, a half to even.
 int RoundHalfEven(float value);
 
@@ -45,12 +51,24 @@ class TextConsole {
   std::string PeekKey();
   void DiscardTypeahead();
 
+  // For the line editor, which notes the cells of its line as the echo
+  // reaches them and places the cursor on them again.
+  // Where the next character goes. A pending wrap is taken first, so that
+  // the cursor can be shown there: column 1 of the next row, after a scroll
+  // from row 49 or 50.
+  CellPlace ToNextCell();
+  // The cursor as a write into that cell leaves it: right of it, or in
+  // pending wrap after column 80. Range-checked like MoveCursor.
+  void MoveCursorAfter(float column, float row);
+  // How often the text area has scrolled so far.
+  std::uint64_t ScrollCount() const { return scrolls_; }
+  // Where a cell that stood on `row` stands after `scrolls` more scrolls:
+  // the text area moves up, row 50 stays (0 or less: scrolled away).
+  static int RowAfterScrolls(int row, std::uint64_t scrolls);
+
   // The cursor is hidden except while the line editor waits for typing.
   void ShowCursor(CursorShape shape);
   void HideCursor();
-
-  // Brings the host up to date without waiting.
-  void Present();
 
   const Cell& CellAt(int column, int row) const { return cells_[CellIndex(column, row)]; }
   const CellGrid& Cells() const { return cells_; }
@@ -60,8 +78,6 @@ class TextConsole {
   int Foreground() const { return fg_; }
   int Background() const { return bg_; }
   bool CursorVisible() const { return cursorVisible_; }
-  CursorShape CursorShapeNow() const { return cursorShape_; }
-  Host& HostSide() { return host_; }
 
  private:
   void PutChar(std::uint8_t ch);
@@ -77,6 +93,7 @@ class TextConsole {
   int fg_ = 7;
   int bg_ = 0;
   std::uint8_t attr_ = 0x07;
+  std::uint64_t scrolls_ = 0;
   bool cursorVisible_ = false;
   CursorShape cursorShape_ = CursorShape::Underline;
   std::deque<Key> pending_;  // keys taken from the host but not yet polled

@@ -1,6 +1,8 @@
 #include "core/GameFile.h"
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <cstring>
 
@@ -25,8 +27,9 @@ void FailFile(FileError error, SourceLocation where) { throw FatalError(FileErro
 
 void GameFile::Open(const std::string& directory, const std::string& fileName) {
   std::string name = directory + "/" + fileName;
-  PosixFile probe;
+  SystemFile probe;
   FileError error = probe.Open(name, Access::ReadOnly);
+#ifndef _WIN32
   if (error == FileError::NotFound) {
     // Names were not case-sensitive where this file comes from.
     std::string other = FindNameIgnoringCase(directory, fileName);
@@ -35,21 +38,32 @@ void GameFile::Open(const std::string& directory, const std::string& fileName) {
       error = probe.Open(name, Access::ReadOnly);
     }
   }
+#endif
   if (error != FileError::None) FailFile(error);
   probe.Close();
 
+#ifndef _WIN32
   // Past a file-size limit a write must fail and be reported ("Disk full"),
   // not kill the program halfway through a save.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
 
   error = file_.Open(name, Access::ReadWrite);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::ReadOnly);
   if (error != FileError::None) FailFile(error);
+  // A second copy of the editor on the same file would undo this one's save.
+  error = file_.LockExclusive();
+  if (error != FileError::None) FailFile(error);
   name_ = name;
+}
+
+void GameFile::CheckStillNamed() {
+  FileError error = file_.StillNamed(name_);
+  if (error != FileError::None) FailFile(error);
 }
 
 void GameFile::ReadAt(long position, std::size_t count, void* field) {

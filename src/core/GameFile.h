@@ -5,9 +5,19 @@
 #include <string>
 
 #include "core/Failure.h"
+#ifdef _WIN32
+#include "platform/win32/Win32File.h"
+#else
 #include "platform/PosixFile.h"
+#endif
 
 namespace dv {
+
+#ifdef _WIN32
+using SystemFile = Win32File;
+#else
+using SystemFile = PosixFile;
+#endif
 
 inline constexpr const char* kGameFileName = "DOOM.EXE";
 
@@ -21,20 +31,23 @@ class GameFile {
  public:
   // Start-up: makes sure the file exists (opened for reading and closed
   // again), then opens it for read and write, falling back to write-only
-  // and then read-only access when the system refuses. When no file in the
-  // directory has exactly that name, the one that matches it ignoring case.
+  // and then read-only access when the system refuses, and locks it
+  // against a second copy of the editor. When no file in the directory has
+  // exactly that name, the one that matches it ignoring case.
   void Open(const std::string& directory = ".", const std::string& fileName = kGameFileName);
   bool IsOpen() const { return file_.IsOpen(); }
   void Close() { file_.Close(); }
-  const std::string& Name() const { return name_; }
 
   // Position counts bytes from 1. A short read fills the rest with zeros.
   void ReadAt(long position, std::size_t count, void* field);
   void WriteAt(long position, std::size_t count, const void* field);
   void Flush();
+  // Fails unless the name opened at start-up still names the open file: a
+  // file replaced or removed meanwhile would take a save the user never sees.
+  void CheckStillNamed();
 
  private:
-  PosixFile file_;
+  SystemFile file_;
   std::string name_;
 };
 

@@ -1,6 +1,9 @@
 #include "core/GameValues.h"
 
+#include <array>
+
 #include "core/GameFile.h"
+#include "core/ValueTable.h"
 #include "platform/SignalHold.h"
 
 namespace dv {
@@ -8,34 +11,29 @@ namespace dv {
 namespace {
 
 // Little-endian, two's complement, whatever the machine's own order.
-template <typename T>
-std::array<std::uint8_t, sizeof(T)> ToLittleEndian(T value) {
-  std::array<std::uint8_t, sizeof(T)> bytes{};
-  auto bits = static_cast<std::make_unsigned_t<T>>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+std::array<std::uint8_t, 4> ToLittleEndian(std::int32_t value) {
+  std::array<std::uint8_t, 4> bytes{};
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
   return bytes;
 }
 
-template <typename T>
-T FromLittleEndian(const std::array<std::uint8_t, sizeof(T)>& bytes) {
-  std::make_unsigned_t<T> bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::make_unsigned_t<T>>(bytes[i]) << (8 * i);
-  return static_cast<T>(bits);
+// The first `count` bytes, sign-extended from their top bit.
+std::int32_t FromLittleEndian(const std::array<std::uint8_t, 4>& bytes, std::size_t count) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) bits |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+  const unsigned top = 8 * static_cast<unsigned>(count) - 1;
+  if (count < bytes.size() && (bits >> top) & 1u) bits |= ~std::uint32_t{0} << (top + 1);
+  return static_cast<std::int32_t>(bits);
 }
 
 }  // namespace
 
 void LoadValues(GameFile& file, GameValues& values) {
-  for (const ValueLocation& loc : ValueLocations) {
-    if (loc.field16) {
-      std::array<std::uint8_t, 2> bytes{};
-      file.ReadAt(loc.position, loc.bytes, bytes.data());
-      values.*loc.field16 = FromLittleEndian<std::int16_t>(bytes);
-    } else {
-      std::array<std::uint8_t, 4> bytes{};
-      file.ReadAt(loc.position, loc.bytes, bytes.data());
-      values.*loc.field32 = FromLittleEndian<std::int32_t>(bytes);
-    }
+  for (const ValueLocation& location : ValueLocations) {
+    std::array<std::uint8_t, 4> bytes{};
+    file.ReadAt(location.position, location.bytes, bytes.data());
+    location.field.Set(values, FromLittleEndian(bytes, location.bytes));
   }
 }
 
@@ -43,15 +41,11 @@ void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesP
   {
     // A signal must not leave a save half-done.
     SignalHold hold;
+    file.CheckStillNamed();
     file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
-    for (const ValueLocation& loc : ValueLocations) {
-      if (loc.field16) {
-        auto bytes = ToLittleEndian(values.*loc.field16);
-        file.WriteAt(loc.position, loc.bytes, bytes.data());
-      } else {
-        auto bytes = ToLittleEndian(values.*loc.field32);
-        file.WriteAt(loc.position, loc.bytes, bytes.data());
-      }
+    for (const ValueLocation& location : ValueLocations) {
+      const auto bytes = ToLittleEndian(location.field.Get(values));
+      file.WriteAt(location.position, location.bytes, bytes.data());
     }
     // A save the user saw is a save that reached the disk.
     file.Flush();

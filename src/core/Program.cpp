@@ -29,15 +29,19 @@ void MainLoop(Session& s) {
 }
 
 // Report text goes where standard output goes; while the 80 by 50 screen is
-// shown on that same terminal, it is written at the console cursor instead.
-void WriteOut(Session& s, std::string_view text) {
+// shown on that same terminal, it is written at the console cursor instead,
+// each piece moved to the next row when it does not fit (`fit`) or not.
+void WriteOut(Session& s, std::string_view text, bool fit = true) {
   if (!(s.host.ScreenOpen() && s.host.StdoutIsConsole())) {
     s.host.WriteStdout(text);
     return;
   }
   while (!text.empty()) {
     auto brk = text.find("\r\n");
-    s.console.PrintText(text.substr(0, brk));
+    if (fit)
+      s.console.PrintText(text.substr(0, brk));
+    else
+      s.console.PrintRaw(text.substr(0, brk));
     if (brk == std::string_view::npos) break;
     s.console.LineEnd();
     text.remove_prefix(brk + 2);
@@ -95,12 +99,18 @@ int RunProgram(Host& host, const std::string& directory) {
     MainLoop(s);
     return End(s, 0);
   } catch (const FatalError& error) {
-    WriteOut(s, FatalReportText(error));
+    const std::string report = FatalReportText(error);
+    const bool onlyOnScreen = s.host.ScreenOpen() && s.host.StdoutIsConsole();
+    WriteOut(s, report);
     CloseAndPrompt(s);
-    return End(s, 255);
+    End(s, 255);
+    // Leaving the 80 by 50 screen blanked the report: the line once more
+    // where the terminal keeps it, so the reason for the failure stays.
+    if (onlyOnScreen) s.host.WriteStdout(std::string_view(report).substr(2));
+    return 255;
   } catch (const BreakStop&) {
     s.console.DiscardTypeahead();
-    WriteOut(s, "*Break*");
+    WriteOut(s, "*Break*", false);  // right after the typed text, wrapping like it
     CloseAndPrompt(s);
     return End(s, 0);
   } catch (const BoxErrorEnd&) {

@@ -1,12 +1,38 @@
-#include "core/Program.h"
-#include "platform/TerminalHost.h"
+#include <cstdio>
+#include <optional>
 
-int main() {
+#include "core/CommandLine.h"
+#include "core/Program.h"
+#ifdef _WIN32
+#include "platform/win32/ConsoleHost.h"
+#else
+#include <unistd.h>
+
+#include "platform/TerminalHost.h"
+#include "platform/TerminalSignals.h"
+#endif
+
+int main(int argc, char** argv) {
+  if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
+#ifdef _WIN32
+  {
+    // The host is gone before main returns, so the console is back first.
+    dv::win32::ConsoleHost host;
+    code = dv::RunProgram(host);
+  }
+#else
+  std::optional<dv::TerminalHost::Size> tooSmall;
   {
     // The host is gone before main returns, so the terminal is back first.
     dv::TerminalHost host;
     code = dv::RunProgram(host);
+    tooSmall = host.RefusedSize();
   }
+  // After the end, where the report on standard output stays as it is.
+  if (tooSmall && isatty(STDERR_FILENO)) std::fputs(dv::TooSmallHint(tooSmall->columns, tooSmall->rows).c_str(), stderr);
+  // Told to end by a signal: end as that signal would have ended us.
+  if (int sig = dv::termsig::StopSignal()) dv::termsig::EndAsSignal(sig);
+#endif
   return code;
 }

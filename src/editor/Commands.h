@@ -4,24 +4,31 @@
 #include <array>
 #include <string_view>
 
-#include "core/GameValues.h"
+#include "core/ValueTable.h"
 
 namespace dv {
 
 struct Session;
 
-inline constexpr std::array<std::string_view, 16> kMainMenuTexts{
-    "INITIAL ARMOR",   "INITIAL HEALTH", "INITIAL BULLETS", "MAXIMUM BULLETS", "ITEM BULLETS",   "MAXIMUM SHELLS",
-    "ITEM SHELLS",     "MAXIMUM ROCKETS", "ITEM ROCKETS",   "MAXIMUM CELLS",   "ITEM CELLS",     "DEFAULT VALUES",
-    "SUPER VALUES",    "TOUGH VALUES",   "SAVE CHANGES",    "DISCARD CHANGES"};
+// The main menu: one edit item per value, in table order, then the presets,
+// then save and discard.
+inline constexpr int kFirstPresetItem = static_cast<int>(kValueCount) + 1;
+inline constexpr int kSaveItem = kFirstPresetItem + static_cast<int>(kPresetCount);
+inline constexpr int kDiscardItem = kSaveItem + 1;
+inline constexpr int kMainMenuItems = kDiscardItem;
 
-// Items 12 to 14: "DEFAULT VALUES", "SUPER VALUES", "TOUGH VALUES".
-inline constexpr std::array<GameValues, 3> ValuePresets{{
-    // armor health bullets | max, item bullets | shells | rockets | cells
-    {0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20},
-    {200, 200, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000},
-    {0, 10, 15, 50, 5, 25, 3, 10, 1, 80, 10},
-}};
+inline constexpr std::string_view kSaveText = "SAVE CHANGES";
+inline constexpr std::string_view kDiscardText = "DISCARD CHANGES";
+
+inline constexpr std::array<std::string_view, kMainMenuItems> kMainMenuTexts = [] {
+  std::array<std::string_view, kMainMenuItems> texts{};
+  std::size_t i = 0;
+  for (const ValueInfo& value : kValueTable) texts[i++] = value.menuText;
+  for (std::string_view preset : kPresetMenuTexts) texts[i++] = preset;
+  texts[i++] = kSaveText;
+  texts[i++] = kDiscardText;
+  return texts;
+}();
 
 // One pass of the main menu: pick an item and carry it out.
 void RunMenuCommand(Session& s);

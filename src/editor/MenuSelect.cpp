@@ -3,17 +3,18 @@
 #include <string>
 
 #include "console/DrawBox.h"
+#include "console/ScanCodes.h"
 #include "console/ScreenRoutines.h"
 #include "core/Session.h"
+#include "editor/Layout.h"
 
 namespace dv {
 
 namespace {
 
-constexpr unsigned char kUp = 72;
-constexpr unsigned char kDown = 80;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kEsc = 27;
+// Character codes; an ordinary key's text ends in its character.
+constexpr unsigned char kEnter = '\r';
+constexpr unsigned char kEsc = '\x1b';
 
 }  // namespace
 
@@ -37,11 +38,11 @@ void MenuSelect(Session& s, float left, float top, float count, float width, flo
       std::string key;
       while ((key = console.PollKey()).empty()) console.WaitForKey();
       switch (static_cast<unsigned char>(key.back())) {
-        case kUp:
+        case scan::kUp:
           if (--current <= 0) current = items;
           moved = true;
           break;
-        case kDown:
+        case scan::kDown:
           if (++current > items) current = 1;
           moved = true;
           break;
@@ -61,7 +62,7 @@ void MenuSelect(Session& s, float left, float top, float count, float width, flo
   }
 
   PrintAt(console, item(current), left + 1, row(current), highlightFg, itemFg);
-  SetPosColor(console, 1, 1, 1, 0);
+  SetPosColor(console, kMenuRestColumn, kMenuRestRow, kMenuRestFg, kMenuRestBg);
 }
 
 }  // namespace dv

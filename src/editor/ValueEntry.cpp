@@ -7,6 +7,7 @@
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
 #include "core/Session.h"
+#include "editor/Layout.h"
 #include "editor/TypedText.h"
 
 namespace dv {
@@ -33,11 +34,12 @@ std::string ReadTypedLine(TextConsole& console) {
 void EnterValue(Session& s, Variant variant, float minValue, float maxValue, float left, float top,
                 float frameFg, float frameBg, float inputFg, float inputBg, float frameStyle) {
   TextConsole& console = s.console;
-  const float right = left + (variant == Variant::Integer ? 30.0f : 32.0f);
+  const float right = left + (variant == Variant::Integer ? kDialogIntegerWidth : kDialogLongWidth);
+  const float bottom = top + kDialogHeight;
   for (;;) {
-    DrawBox(console, left, top, right, top + 2, frameStyle, frameFg, frameBg);
+    DrawBox(console, left, top, right, bottom, frameStyle, frameFg, frameBg);
 
-    SetPosColor(console, left + 2, top, frameFg, frameBg);
+    SetPosColor(console, left + kDialogTitleIndent, top, frameFg, frameBg);
     console.PrintText("ENTER VALUE (");
     PrintNumber(console, minValue);
     if (variant == Variant::Integer) {
@@ -49,7 +51,7 @@ void EnterValue(Session& s, Variant variant, float minValue, float maxValue, flo
     }
     console.PrintText(")", true);
 
-    SetPosColor(console, left + 1, top + 1, inputFg, inputBg);
+    SetPosColor(console, left + kDialogInputIndent, top + 1, inputFg, inputBg);
     std::string typed = ReadTypedLine(console);
     double candidate = CandidateValue(FilterChars(typed, AllowedChars));
     if (auto value = AcceptedValue(candidate, minValue, maxValue)) {
@@ -57,8 +59,8 @@ void EnterValue(Session& s, Variant variant, float minValue, float maxValue, flo
       return;
     }
 
-    DrawBox(console, left, top, right, top + 2, frameStyle, frameFg, frameBg);
-    PrintAt(console, kInvalidEntry, left + 1, top + 1, 4, 0);
+    DrawBox(console, left, top, right, bottom, frameStyle, frameFg, frameBg);
+    PrintAt(console, kInvalidEntry, left + kDialogInputIndent, top + 1, kDialogMessageFg, kDialogMessageBg);
     while (console.PollKey().empty()) console.WaitForKey();
   }
 }

@@ -121,8 +121,8 @@ int Written(std::FILE* out, std::FILE* err, std::string_view text) {
   return 0;
 }
 
-std::string LabelName(const ValueRow& row) {
-  std::string_view label = row.label.substr(0, row.label.find(':'));
+std::string LabelName(const ValueInfo& row) {
+  std::string_view label = row.panelLabel.substr(0, row.panelLabel.find(':'));
   return std::string(label.substr(0, label.find_last_not_of(' ') + 1));
 }
 
@@ -132,9 +132,10 @@ int Show(Target t, std::FILE* out, std::FILE* err) {
   if (!values) return 1;
   file.Close();
   std::string text;
-  for (const ValueRow& row : kValueRows) {
-    std::int32_t v = Get(*values, row.id);
-    text += std::string(row.label) + (v < 0 ? " " : "  ") + std::to_string(v) + "\n";
+  for (const ValueInfo& row : kValueTable) {
+    std::int32_t v = row.field.Get(*values);
+    std::string_view label = row.panelLabel.substr(0, row.panelLabel.find(':') + 1);
+    text += std::string(label) + (v < 0 ? " " : "  ") + std::to_string(v) + "\n";
   }
   return Written(out, err, text);
 }
@@ -145,11 +146,11 @@ int Export(Target t, std::FILE* out, std::FILE* err) {
   if (!values) return 1;
   file.Close();
   for (const PatchField& f : kPatchFields) {
-    const ValueRow& row = RowOf(f.value);
-    std::int32_t v = Get(*values, f.value);
-    if (v < row.low || v > row.high)
+    const ValueInfo& row = Info(f.value);
+    std::int32_t v = row.field.Get(*values);
+    if (v < row.range.min || v > row.range.max)
       Put(err, std::string(kCommandName) + ": " + t.shown + ": " + LabelName(row) + " holds " + std::to_string(v) +
-                   ", outside " + std::to_string(row.low) + " to " + std::to_string(row.high) +
+                   ", outside " + std::to_string(row.range.min) + " to " + std::to_string(row.range.max) +
                    "; import refuses the patch until it is changed\n");
   }
   return Written(out, err, WritePatch(*values, t.shown, DV_VERSION));

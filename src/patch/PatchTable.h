@@ -2,57 +2,13 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
-#include "core/GameValues.h"
+#include "core/ValueTable.h"
 
 namespace dv::patch {
 
-// One name per value, in the panel's order.
-enum class ValueId {
-  InitialArmor,
-  InitialHealth,
-  InitialBullets,
-  MaxBullets,
-  ItemBullets,
-  MaxShells,
-  ItemShells,
-  MaxRockets,
-  ItemRockets,
-  MaxCells,
-  ItemCells,
-};
-
-// The panel's label and the entry dialog's range of each value. A stand-in
-// until the program keeps these in one table of its own; the patch table
-// below needs only the ids.
-struct ValueRow {
-  ValueId id;
-  std::string_view label;  // as the panel shows it, up to the colon
-  std::int32_t low, high;
-  std::int16_t GameValues::*field16;
-  std::int32_t GameValues::*field32;
-};
-
-inline constexpr std::array<ValueRow, 11> kValueRows{{
-    {ValueId::InitialArmor, "INITIAL ARMOR  :", 0, 200, &GameValues::InitialArmor, nullptr},
-    {ValueId::InitialHealth, "INITIAL HEALTH :", 0, 200, &GameValues::InitialHealth, nullptr},
-    {ValueId::InitialBullets, "INITIAL BULLETS:", 0, 1000000, nullptr, &GameValues::InitialBullets},
-    {ValueId::MaxBullets, "MAX BULLETS    :", 0, 1000000, nullptr, &GameValues::MaxBullets},
-    {ValueId::ItemBullets, "ITEM BULLETS   :", 0, 1000000, nullptr, &GameValues::ItemBullets},
-    {ValueId::MaxShells, "MAX SHELLS     :", 0, 1000000, nullptr, &GameValues::MaxShells},
-    {ValueId::ItemShells, "ITEM SHELLS    :", 0, 1000000, nullptr, &GameValues::ItemShells},
-    {ValueId::MaxRockets, "MAX ROCKETS    :", 0, 1000000, nullptr, &GameValues::MaxRockets},
-    {ValueId::ItemRockets, "ITEM ROCKETS   :", 0, 1000000, nullptr, &GameValues::ItemRockets},
-    {ValueId::MaxCells, "MAX CELLS      :", 0, 1000000, nullptr, &GameValues::MaxCells},
-    {ValueId::ItemCells, "ITEM CELLS     :", 0, 1000000, nullptr, &GameValues::ItemCells},
-}};
-
-const ValueRow& RowOf(ValueId id);
-std::int32_t Get(const GameValues& values, ValueId id);
-// The range makes a 16-bit value exact.
-void Set(GameValues& values, ValueId id, std::int32_t value);
+using dv::ValueId;
 
 // A field of the text patch: block name and number, then the field's name.
 // The ammunition blocks are numbered in the file's order: bullets, shells,

@@ -121,7 +121,7 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
   out += " from " + Quoted(source) + "\n";
   out += "# Note: Use the pound sign ('#') to start comment lines.\n\n";
   out += "Doom version = 19\nPatch format = 6\n\n";
-  out += "# Initial armor " + std::to_string(Get(values, ValueId::InitialArmor)) +
+  out += "# Initial armor " + std::to_string(Info(ValueId::InitialArmor).field.Get(values)) +
          ": this format has no field for it, so import leaves it as the file holds it.\n";
   const PatchField* last = nullptr;
   for (const PatchField& f : kPatchFields) {
@@ -133,7 +133,7 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
       out += "\n";
     }
     out += f.name;
-    out += " = " + std::to_string(Get(values, f.value)) + "\n";
+    out += " = " + std::to_string(Info(f.value).field.Get(values)) + "\n";
     last = &f;
   }
   return out;
@@ -218,10 +218,10 @@ PatchReading ReadPatch(std::string_view text) {
         }
         std::optional<long long> n = WholeNumber(value);
         if (!n) return refuse(lineNo, Quoted(line) + ": " + Quoted(value) + " is not a whole number");
-        const ValueRow& row = RowOf(field->value);
-        if (*n < row.low || *n > row.high)
-          return refuse(lineNo, Quoted(line) + ": the value is outside " + std::to_string(row.low) + " to " +
-                                    std::to_string(row.high));
+        const ValueRange range = Info(field->value).range;
+        if (*n < range.min || *n > range.max)
+          return refuse(lineNo, Quoted(line) + ": the value is outside " + std::to_string(range.min) + " to " +
+                                    std::to_string(range.max));
         r.values[static_cast<std::size_t>(field->value)] = static_cast<std::int32_t>(*n);
         break;
       }
@@ -231,8 +231,8 @@ PatchReading ReadPatch(std::string_view text) {
 }
 
 GameValues Applied(const PatchReading& reading, GameValues values) {
-  for (const ValueRow& row : kValueRows)
-    if (const auto& v = reading.values[static_cast<std::size_t>(row.id)]) Set(values, row.id, *v);
+  for (const ValueInfo& row : kValueTable)
+    if (const auto& v = reading.values[static_cast<std::size_t>(row.id)]) row.field.Set(values, *v);
   return values;
 }
 

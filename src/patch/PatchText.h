@@ -25,7 +25,7 @@ struct PatchReading {
     std::string text;
   };
   // Indexed by ValueId; empty where the patch does not set the value.
-  std::array<std::optional<std::int32_t>, kValueRows.size()> values{};
+  std::array<std::optional<std::int32_t>, kValueCount> values{};
   std::vector<Note> ignored;  // fields that carry none of the ten
   std::optional<Note> refusal;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/AltKeys.h"
 #include "platform/Cp437.h"
 
 namespace dv {
@@ -43,11 +44,21 @@ constexpr std::array<Scans, kBaseCount> kScans = [] {
 }();
 
 // xterm's modifier parameter: 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta).
+// Meta counts as Alt; Ctrl with Alt has no PC code.
 Key Extended(int base, int modifier) {
   int bits = modifier > 1 ? modifier - 1 : 0;
+  bool alt = (bits & 10) != 0;
   const Scans& s = kScans[static_cast<std::size_t>(base)];
-  std::uint8_t code = (bits & 4) ? s.ctrl : (bits & 2) ? s.alt : (bits & 1) ? s.shift : s.plain;
+  std::uint8_t code = (bits & 4) ? (alt ? scan::kNoPcKey : s.ctrl) : alt ? s.alt : (bits & 1) ? s.shift : s.plain;
   return Key{0, code};
+}
+
+// Alt held with a key that came as a sequence.
+Key AltOf(const Key& key) {
+  if (key.ch != 0 || key.scan == 0) return Key{0, scan::kNoPcKey};
+  for (const Scans& s : kScans)
+    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.alt) return Key{0, s.alt};
+  return Key{0, scan::kNoPcKey};
 }
 
 // The key of a vt220-style "CSI n ~" number.
@@ -107,7 +118,7 @@ std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
 bool IsDecodableKey(const Key& key) {
   if (key.ch != 0) return key.scan == 0;
-  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab) return true;
+  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
   for (const Scans& s : kScans)
     if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
   return false;
@@ -175,16 +186,13 @@ void KeyDecoder::Decode(bool flushing) {
 
     if (result == Parse::Partial) {
       if (!flushing) break;
-      // Nothing more is coming: a lone Esc is the Esc key; a cut-off sequence
-      // or character is dropped whole, never turned into stray keys.
-      if (rest.size() == 1 && b == 0x1B) keys_.push_back(Key{27, 0});
+      // Nothing more is coming: a lone Esc is the Esc key, Esc and one more
+      // byte that begins a sequence (Alt+[, Alt+O, Alt+Esc) that Alt key;
+      // anything longer cut off is dropped whole, never turned into stray keys.
+      if (b == 0x1B && rest.size() == 1) keys_.push_back(Key{27, 0});
+      if (b == 0x1B && rest.size() == 2 && Byte(rest[1]) < 0x80) keys_.push_back(AltKeyOf(Byte(rest[1])));
       pos = buffer_.size();
       break;
-    }
-    if (result == Parse::NotSequence) {
-      keys_.push_back(Key{27, 0});
-      pos += 1;
-      continue;
     }
     if (result == Parse::Key) keys_.push_back(key);
     pos += used;
@@ -192,7 +200,7 @@ void KeyDecoder::Decode(bool flushing) {
   buffer_.erase(0, pos);
 }
 
-KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used, Key& key) const {
+KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used, Key& key) {
   // Exact sequences first: the longest complete one, unless a longer one
   // could still be coming.
   std::size_t best = 0;
@@ -248,7 +256,10 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
     used = j + 1;
     std::string_view params = s.substr(2, paramEnd - 2);
     if (j != paramEnd) return Parse::Drop;  // intermediates: not a key
-    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return Parse::Drop;  // private replies
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) {  // private replies
+      if (params[0] == '?' && f == 'c') sawDeviceAttributes_ = true;
+      return Parse::Drop;
+    }
     auto [p1, p2] = Params(params);
     int base = -1, modifier = 1;
     switch (f) {
@@ -300,7 +311,73 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
     }
     return Parse::Drop;
   }
-  return Parse::NotSequence;
+  if (s[1] == 'P') {  // a status reply (DCS 0 $ or DCS 1 $), otherwise Alt+P
+    if (s.size() < 3) return Parse::Partial;
+    if (s[2] == '0' || s[2] == '1') {
+      if (s.size() < 4) return Parse::Partial;
+      if (s[3] == '$') return ParseReply(s, used);
+    }
+  }
+  // Alt with a key that sends a sequence, one level only: Esc Esc Esc is
+  // Alt+Esc, then Esc.
+  if (s[1] == kEsc) {
+    if (s.size() >= 3 && s[2] == kEsc) {
+      used = 2;
+      key = AltKeyOf(Byte(kEsc));
+      return Parse::Key;
+    }
+    Parse inner = ParseEscape(s.substr(1), used, key);
+    if (inner == Parse::Partial) return Parse::Partial;
+    used += 1;
+    if (inner == Parse::Key) key = AltOf(key);
+    return inner;
+  }
+  // Esc with one more key at once: that key with Alt held.
+  if (Byte(s[1]) >= 0x80 && utf8_) {
+    Key ignored;
+    Parse inner = ParseUtf8(s.substr(1), used, ignored);
+    if (inner == Parse::Partial) return Parse::Partial;
+    used += 1;
+  } else {
+    used = 2;
+  }
+  key = Byte(s[1]) >= 0x80 ? Key{0, scan::kNoPcKey} : AltKeyOf(Byte(s[1]));
+  return Parse::Key;
+}
+
+// DCS ... ST, taken whole. The answer about the cursor's shape is kept:
+// "1$r" (or "0$r" from older xterms), the DECSCUSR number, " q".
+KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) {
+  std::size_t end = s.find("\x1b\\", 4);
+  if (end == std::string_view::npos || end + 2 > kMaxSequence) {
+    if (s.size() < kMaxSequence) return Parse::Partial;
+    used = kMaxSequence;
+    return Parse::Drop;
+  }
+  used = end + 2;
+  std::string_view body = s.substr(4, end - 4);
+  int shape = -1;
+  if (body.size() >= 3 && body.size() <= 5 && body[0] == 'r' && body.substr(body.size() - 2) == " q") {
+    std::string_view digits = body.substr(1, body.size() - 3);
+    if (std::all_of(digits.begin(), digits.end(), IsDigit)) {
+      shape = 0;
+      for (char c : digits) shape = shape * 10 + (c - '0');
+    }
+  }
+  cursorShapeReply_ = shape;
+  return Parse::Drop;
+}
+
+std::optional<int> KeyDecoder::TakeCursorShapeReply() {
+  auto r = cursorShapeReply_;
+  cursorShapeReply_.reset();
+  return r;
+}
+
+bool KeyDecoder::TakeDeviceAttributes() {
+  bool r = sawDeviceAttributes_;
+  sawDeviceAttributes_ = false;
+  return r;
 }
 
 KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, Key& key) {

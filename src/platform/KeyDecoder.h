@@ -6,7 +6,8 @@
 // Understood without any terminal description: C0 controls, UTF-8 (or
 // Latin-1) text mapped back to code page 437, and the usual CSI / SS3 key
 // sequences of xterm, tmux, screen, rxvt and the Linux console, with their
-// Shift/Alt/Ctrl modifier forms. Extra exact sequences (from terminfo) can be
+// Shift/Alt/Ctrl modifier forms. Esc with a key at once is that key with Alt
+// held, one PC key (Alt+X is code 0, scan 45). Extra exact sequences (from terminfo) can be
 // added; they win over the generic reading.
 #pragma once
 
@@ -50,16 +51,26 @@ class KeyDecoder {
   bool HasKey() const { return !keys_.empty(); }
   void Clear();
 
+  // Replies to the host's queries, taken out of the input, never keys.
+  // The cursor's shape (DECSCUSR number) the terminal reported, -1 for an
+  // answer that names none; nothing when no answer came since the last call.
+  std::optional<int> TakeCursorShapeReply();
+  // A primary device attributes reply came since the last call.
+  bool TakeDeviceAttributes();
+
  private:
-  enum class Parse { Key, Drop, Partial, NotSequence };
+  enum class Parse { Key, Drop, Partial };
   void Decode(bool flushing);
-  Parse ParseEscape(std::string_view s, std::size_t& used, Key& key) const;
+  Parse ParseEscape(std::string_view s, std::size_t& used, Key& key);
+  Parse ParseReply(std::string_view s, std::size_t& used);
   static Parse ParseUtf8(std::string_view s, std::size_t& used, Key& key);
 
   bool utf8_;
   std::string buffer_;  // bytes not yet decided
   std::deque<Key> keys_;
   std::vector<std::pair<std::string, Key>> exact_;
+  std::optional<int> cursorShapeReply_;
+  bool sawDeviceAttributes_ = false;
 };
 
 }  // namespace dv

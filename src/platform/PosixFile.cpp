@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,26 @@ FileError PosixFile::WriteAt(std::uint64_t offset, const void* data, std::size_t
 FileError PosixFile::Flush() {
   if (::fsync(fd_) == 0) return FileError::None;
   return ErrorFromErrno(errno);
+}
+
+FileError PosixFile::LockExclusive() {
+  int r;
+  do {
+    r = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  // Only a lock held elsewhere refuses. No locks on this file system
+  // (ENOLCK, EOPNOTSUPP), or none for this access (NFS wants write access
+  // for an exclusive lock: EBADF), means going on without one.
+  return r != 0 && errno == EWOULDBLOCK ? FileError::Sharing : FileError::None;
+}
+
+FileError PosixFile::StillNamed(const std::string& name) const {
+  struct stat named {};
+  struct stat open {};
+  if (::stat(name.c_str(), &named) != 0) return ErrorFromErrno(errno);
+  if (::fstat(fd_, &open) != 0) return ErrorFromErrno(errno);
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileError::AccessDenied;
+  return FileError::None;
 }
 
 std::string FindNameIgnoringCase(const std::string& directory, const std::string& name) {

@@ -6,21 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileError.h"
+
 namespace dv {
 
-enum class FileError {
-  None,
-  NotFound,      // no such file
-  PathNotFound,  // a path component is missing or not a directory
-  AccessDenied,  // refused, a read-only file written, not a regular file
-  Sharing,       // busy: a running program's image
-  TooManyFiles,  // no free descriptor
-  DiskFull,      // no room, or fewer bytes stored than asked
-};
-
 FileError ErrorFromErrno(int err);
-
-enum class Access { ReadWrite, WriteOnly, ReadOnly };
 
 class PosixFile {
  public:
@@ -42,6 +32,13 @@ class PosixFile {
   // Writes exactly count bytes at offset, or reports DiskFull for a short write.
   FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count);
   FileError Flush();
+  // Takes an exclusive advisory lock without waiting: Sharing when another
+  // open of the file holds one. A file system without locks is no refusal,
+  // nor is a lock the access granted cannot take.
+  FileError LockExclusive();
+  // Whether `name` still names this open file (same device and inode):
+  // NotFound when the name is gone, AccessDenied when it names another.
+  FileError StillNamed(const std::string& name) const;
 
   int Descriptor() const { return fd_; }
 

@@ -1,13 +1,14 @@
 #include "platform/SignalHold.h"
 
-#include <initializer_list>
+#include "platform/SignalSets.h"
 
 namespace dv {
 
 SignalHold::SignalHold() {
   sigset_t hold;
   sigemptyset(&hold);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN}) sigaddset(&hold, sig);
+  signals::ForEachEnding([&](int sig) { sigaddset(&hold, sig); });
+  for (int sig : signals::kStopping) sigaddset(&hold, sig);
   sigprocmask(SIG_BLOCK, &hold, &old_);
 }
 

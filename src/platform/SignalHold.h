@@ -2,10 +2,24 @@
 // under way; they are acted on when the hold ends.
 #pragma once
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 namespace dv {
 
+#ifdef _WIN32
+// The console's close, logoff and shutdown events are acted on only where the
+// program waits for a key, and the event handler holds the process until then:
+// a save is never cut short, and there is nothing to hold here.
+class SignalHold {
+ public:
+  SignalHold() {}
+  ~SignalHold() {}  // user-provided: a hold is never an unused variable
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
+#else
 class SignalHold {
  public:
   SignalHold();
@@ -16,5 +30,6 @@ class SignalHold {
  private:
   sigset_t old_;
 };
+#endif
 
 }  // namespace dv

@@ -40,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long an xterm may take to answer a resize request.
 constexpr int kResizeWaitMs = 300;
+// How long a terminal may take to answer the cursor shape question.
+constexpr int kQueryWaitMs = 200;
 
 // tputs_sp hands every byte to a callback; this one collects them.
 std::string* gCapture = nullptr;
@@ -230,6 +232,7 @@ bool TerminalHost::OpenScreen() {
   }
   // Refused before curses starts: curses sends its set-up with the first call.
   if (known && (rows < kRows || cols < kColumns)) {
+    refusedSize_ = Size{cols, rows};
     if (resized_) Send(ResizeRequest(startRows_, startCols_));
     resized_ = false;
     return false;
@@ -266,6 +269,7 @@ bool TerminalHost::StartCurses() {
   unsigned short rows = 0, cols = 0;
   if (WindowSize(fd_, rows, cols) && (rows != LINES || cols != COLS)) resize_term(rows, cols);
   if (!Usable(Cap("cup")) || LINES < kRows || COLS < kColumns) {
+    if (LINES < kRows || COLS < kColumns) refusedSize_ = Size{COLS, LINES};
     delscreen(screen_);
     screen_ = nullptr;
     std::fclose(out_);
@@ -295,6 +299,7 @@ bool TerminalHost::StartCurses() {
   shapeSent_ = -1;
   shapeChanged_ = false;
   cursorShown_ = false;
+  if (shapeControl_ == ShapeControl::Decscusr && !shapeAsked_) AskCursorShape();
 
   open_ = true;
   keyMode_ = false;
@@ -311,6 +316,36 @@ bool TerminalHost::StartCurses() {
   modelCursor_ = CursorView{};
   repaint_ = true;
   return true;
+}
+
+// DECRQSS for DECSCUSR, then the primary device attributes, which nearly
+// every terminal answers: that answer first means no shape is coming. The
+// answers are taken whenever they come: the terminal answers in order, so
+// even a late one tells the shape found at start.
+void TerminalHost::AskCursorShape() {
+  shapeAsked_ = true;
+  askedAt_ = Clock::now();
+  Send("\x1bP$q q\x1b\\\x1b[c");
+}
+
+// Before the shape is put back: a short wait for an answer not yet seen.
+void TerminalHost::AwaitShapeAnswer() {
+  if (!shapeAsked_ || inFd_ < 0) return;
+  auto until = askedAt_ + std::chrono::milliseconds(kQueryWaitMs);
+  for (;;) {
+    Pump();
+    if (shapeAnswered_) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{inFd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
+  }
+}
+
+// The shape found at start, or the terminal's own default where it did not say.
+std::string TerminalHost::ShapeBack() const {
+  if (!shapeChanged_ || shapeControl_ != ShapeControl::Decscusr) return {};
+  return CapString(screen_, tiparm(Cap("Ss"), startShape_ >= 0 ? startShape_ : 0));
 }
 
 TerminalCaps TerminalHost::ReadCaps() const {
@@ -399,7 +434,7 @@ void TerminalHost::BuildEmergency() {
   std::string e;
   e += CapString(screen_, Cap("sgr0"));
   e += CapString(screen_, Cap("cnorm"));
-  if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) e += CapString(screen_, Cap("Se"));
+  e += ShapeBack();
   e += CapString(screen_, Cap("rmkx"));
   e += CapString(screen_, Cap("rmcup"));
   if (resized_) e += ResizeRequest(startRows_, startCols_);
@@ -410,7 +445,8 @@ void TerminalHost::EndCurses() {
   if (!open_) return;
   if (!suspended_) Send(painter_.Finish());
   endwin();
-  if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
+  if (shapeChanged_) AwaitShapeAnswer();
+  Send(ShapeBack());
   delscreen(screen_);
   screen_ = nullptr;
   std::fclose(out_);
@@ -484,7 +520,8 @@ void TerminalHost::Suspend() {
     Send(painter_.Finish());
     endwin();
     suspended_ = true;
-    if (shapeChanged_ && shapeControl_ == ShapeControl::Decscusr) Send(CapString(screen_, Cap("Se")));
+    if (shapeChanged_) AwaitShapeAnswer();
+    Send(ShapeBack());
   }
   if (haveStart_) tcsetattr(fd_, TCSADRAIN, &start_);
   termsig::StopHere();
@@ -528,6 +565,8 @@ std::size_t TerminalHost::Pump() {
   for (;;) {
     ssize_t n = ::read(inFd_, buffer, sizeof buffer);
     if (n > 0) {
+      // An Esc whose wait ran out before these bytes came stays a key of its own.
+      if (decoder_.Pending() && Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_)) decoder_.Flush();
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       lastByte_ = Clock::now();
       total += static_cast<std::size_t>(n);
@@ -542,6 +581,12 @@ std::size_t TerminalHost::Pump() {
     break;
   }
   if (decoder_.Pending() && Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_)) decoder_.Flush();
+  if (auto shape = decoder_.TakeCursorShapeReply()) {
+    shapeAnswered_ = true;
+    startShape_ = *shape;
+    if (open_ && shapeChanged_) BuildEmergency();
+  }
+  if (decoder_.TakeDeviceAttributes()) shapeAnswered_ = true;
   return total;
 }
 
@@ -592,6 +637,7 @@ void TerminalHost::WaitForKey() {
 }
 
 void TerminalHost::DiscardTypeahead() {
+  Pump();  // an answer to a query is kept, only keys are discarded
   decoder_.Clear();
   if (inFd_ < 0) return;
   EnterKeyMode();

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/ColorMap.h"
@@ -45,6 +46,13 @@ class TerminalHost final : public Host {
   void RestoreBreak() override;
 
   ColorDepth Depth() const { return depth_; }
+  // The size of a terminal that was too small for the screen, once that
+  // refused it.
+  struct Size {
+    int columns;
+    int rows;
+  };
+  std::optional<Size> RefusedSize() const { return refusedSize_; }
   int EscDelayMs() const { return escDelayMs_; }
 
  private:
@@ -64,6 +72,9 @@ class TerminalHost final : public Host {
   void Continued();
   std::size_t Pump();  // reads what is waiting; the byte count
   void BuildEmergency();
+  void AskCursorShape();
+  void AwaitShapeAnswer();
+  std::string ShapeBack() const;
 
   std::string device_;
   int fd_ = -1;    // the terminal: modes, ncurses output, our own escapes
@@ -86,8 +97,13 @@ class TerminalHost final : public Host {
   int shapeSent_ = -1;        // the shape last sent while visible; -1 none
   bool shapeChanged_ = false;  // we changed it: put it back at the end
   ShapeControl shapeControl_ = ShapeControl::None;
+  bool shapeAsked_ = false;
+  bool shapeAnswered_ = false;  // the terminal answered, or will not
+  int startShape_ = -1;         // the DECSCUSR number it reported; -1 unknown
+  std::chrono::steady_clock::time_point askedAt_{};
   unsigned short startRows_ = 0, startCols_ = 0;
   bool resized_ = false;
+  std::optional<Size> refusedSize_;
 
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point lastByte_{};

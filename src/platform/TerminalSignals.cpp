@@ -4,18 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+
+#include "platform/SignalSets.h"
 
 namespace dv::termsig {
 
 namespace {
-
-constexpr int kNoted[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kAll = 7 + 5 + 1;  // noted, fatal, SIGPIPE
 
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gResize = 0;
@@ -23,15 +21,19 @@ volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gContinue = 0;
 int gPipe[2] = {-1, -1};
 int gInstalled = 0;
-struct sigaction gOld[kAll];
-int gOldSig[kAll];
+// What was there before, by signal number.
+struct sigaction gOld[NSIG];
+bool gSaved[NSIG];
 
-// Emergency data, written outside handlers with the length cleared first.
+// Emergency data, written outside handlers: the length is cleared before
+// the bytes change and set after, each store fenced against the handler.
 char gEscapes[512];
-volatile sig_atomic_t gEscapesLength = 0;
+std::atomic<std::size_t> gEscapesLength{0};
 termios gModes;
-volatile sig_atomic_t gHaveModes = 0;
-volatile sig_atomic_t gFd = -1;
+std::atomic<bool> gHaveModes{false};
+std::atomic<int> gFd{-1};
+static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
 
 void Wake() {
   int saved = errno;
@@ -77,24 +79,27 @@ void Install() {
     std::atexit(AtExit);
     atExitSet = true;
   }
-  int i = 0;
-  auto set = [&](int sig, void (*handler)(int), int flags) {
+  auto set = [](int sig, void (*handler)(int), int flags) {
+    if (sig <= 0 || sig >= NSIG) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;  // no SA_RESTART: a blocking wait must return
-    gOldSig[i] = sig;
-    sigaction(sig, &sa, &gOld[i]);
-    ++i;
+    gSaved[sig] = sigaction(sig, &sa, &gOld[sig]) == 0;
   };
-  for (int sig : kNoted) set(sig, OnNoted, 0);
-  for (int sig : kFatal) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
+  for (int sig : signals::kNoted) set(sig, OnNoted, 0);
+  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
   set(SIGPIPE, SIG_IGN, 0);
 }
 
 void Uninstall() {
   if (gInstalled == 0 || --gInstalled > 0) return;
-  for (int i = 0; i < kAll; ++i) sigaction(gOldSig[i], &gOld[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (gSaved[sig]) {
+      sigaction(sig, &gOld[sig], nullptr);
+      gSaved[sig] = false;
+    }
 }
 
 int WakeFd() { return gPipe[0]; }
@@ -141,34 +146,53 @@ void StopHere() {
 }
 
 void SetEmergencyModes(int fd, const termios* modes) {
-  gHaveModes = 0;
-  gFd = fd;
+  gHaveModes.store(false, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gFd.store(fd, std::memory_order_relaxed);
   if (modes == nullptr) return;
   gModes = *modes;
-  gHaveModes = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gHaveModes.store(true, std::memory_order_relaxed);
 }
 
 void SetEmergencyEscapes(std::string_view escapes) {
-  gEscapesLength = 0;
+  gEscapesLength.store(0, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::size_t n = escapes.size() < sizeof gEscapes ? escapes.size() : sizeof gEscapes;
   if (n > 0) std::memcpy(gEscapes, escapes.data(), n);
-  gEscapesLength = static_cast<sig_atomic_t>(n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gEscapesLength.store(n, std::memory_order_relaxed);
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
 void EmergencyRestore() {
-  int fd = gFd;
+  int fd = gFd.load(std::memory_order_relaxed);
   if (fd < 0) return;
-  std::size_t done = 0, n = static_cast<std::size_t>(gEscapesLength);
+  std::size_t n = gEscapesLength.exchange(0, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::size_t done = 0;
   while (done < n) {
     ssize_t w = write(fd, gEscapes + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     done += static_cast<std::size_t>(w);
   }
-  gEscapesLength = 0;
-  if (gHaveModes) tcsetattr(fd, TCSANOW, &gModes);
-  gHaveModes = 0;
+  if (gHaveModes.exchange(false, std::memory_order_relaxed)) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tcsetattr(fd, TCSANOW, &gModes);
+  }
+}
+
+void EndAsSignal(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
 }
 
 }  // namespace dv::termsig

@@ -20,8 +20,9 @@ void Uninstall();
 int WakeFd();
 void DrainWake();
 
-// SIGTERM, SIGHUP, SIGINT or SIGQUIT, the first that arrived; 0 if none.
-// It stays noted: the program is on its way out.
+// The first signal that arrived whose default action ends the process
+// (SIGTERM, SIGHUP, SIGUSR1, ...); 0 if none. It stays noted: the program is
+// on its way out.
 int StopSignal();
 // Each of these reports whether the signal arrived since the last call.
 bool TakeResize();    // SIGWINCH
@@ -37,5 +38,10 @@ void StopHere();
 void SetEmergencyModes(int fd, const termios* modes);
 void SetEmergencyEscapes(std::string_view escapes);
 void EmergencyRestore();
+
+// Ends the process by `sig` with its default action, as it would have
+// ended without a handler (the caller sees 128 + sig). Returns only if the
+// signal does not end the process.
+void EndAsSignal(int sig);
 
 }  // namespace dv::termsig

@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for tool in cpack dpkg-deb dpkg-query objdump ldd setsid; do
+for tool in cpack dpkg-deb dpkg-query objdump ldd setsid lintian; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
 done
 
@@ -40,10 +40,20 @@ echo "Depends: $depends"
 depends_names=$(echo "$depends" | tr ',' '\n' | sed -E 's/^ *//; s/[ (:].*//' | tr '\n' ' ')
 depends_names=" $depends_names "
 
-# Contents: the three programs and the compressed man pages, all under usr/.
+# Debian's own checks: errors and warnings fail (overrides carry a reason).
+lintian_status=0
+lintian --fail-on error,warning --info --pedantic "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err" || lintian_status=$?
+grep -v 'running with root privileges' "$scratch/lintian.err" || true
+cat "$scratch/lintian"
+[ "$lintian_status" -eq 0 ] || fail "lintian exit $lintian_status"
+
+# Contents: the three programs, their compressed man pages, the copyright
+# file and the changelog, all under usr/.
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
+doc=./usr/share/doc/doomvalues
 for path in ./usr/bin/doomvalues ./usr/bin/doomvalues-patch ./usr/bin/doomvalues-make-sample \
-            ./usr/share/man/man1/doomvalues.1.gz ./usr/share/man/man1/doomvalues-patch.1.gz; do
+            ./usr/share/man/man1/doomvalues.1.gz ./usr/share/man/man1/doomvalues-patch.1.gz \
+            ./usr/share/man/man1/doomvalues-make-sample.1.gz $doc/copyright $doc/changelog.gz $doc/README.md; do
   grep -qx -- "$path" "$scratch/contents" || fail "missing $path"
 done
 grep -qx -e ./usr/share/man/man1/doomvalues.1 -e ./usr/share/man/man1/doomvalues-patch.1 "$scratch/contents" \
@@ -54,10 +64,26 @@ dpkg-deb -c "$deb" | awk '$6 ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x" {print; 
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for page in doomvalues.1 doomvalues-patch.1; do
-  gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "$source/man/$page" \
-    || fail "packaged man page differs from man/$page"
+for page in doomvalues doomvalues-patch doomvalues-make-sample; do
+  gzip -dc "$root/usr/share/man/man1/$page.1.gz" | cmp -s - "$source/man/$page.1" \
+    || fail "packaged man page differs from man/$page.1"
 done
+
+# The copyright file: machine-readable, and the licence of LICENSE word for word.
+copyright="$root/usr/share/doc/doomvalues/copyright"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "copyright file is not in the machine-readable format"
+sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$scratch/terms"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp -s - "$scratch/terms" \
+  || fail "the licence in the copyright file differs from LICENSE"
+
+# Every relative link in the installed documents resolves where they are installed.
+while read -r md; do
+  dir=$(dirname "$md")
+  while read -r target; do
+    [ -e "$dir/$target" ] || fail "${md#"$root"} links to $target, which is not installed"
+  done < <(grep -o '](\([^)#]*\))' "$md" | sed 's/^](//; s/)$//' | grep -v -e '^[a-z]*:' -e '^$')
+done < <(find "$root/usr/share/doc/doomvalues" -name '*.md')
 
 # Every shared library the programs load must come from a package in Depends.
 for prog in doomvalues doomvalues-patch doomvalues-make-sample; do

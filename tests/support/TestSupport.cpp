@@ -1,26 +1,43 @@
 #include "support/TestSupport.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/Cp437.h"
+#include "support/KnownValues.h"
 
 namespace dvtest {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::filesystem::temp_directory_path() / ("dvtest-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh scratch directory");
+#else
   std::string templ = (std::filesystem::temp_directory_path() / "dvtest-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -42,7 +59,10 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> SampleBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
     TempDir dir;
-    std::string cmd = std::string(DV_SAMPLE_MAKER) + " " + dir.file("DOOM.EXE");
+    std::string cmd = "\"" + std::string(DV_SAMPLE_MAKER) + "\" \"" + dir.file("DOOM.EXE") + "\"";
+#ifdef _WIN32
+    cmd = "\"" + cmd + "\"";  // the command shell drops the outer pair
+#endif
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("sample maker failed");
     return ReadBytes(dir.file("DOOM.EXE"));
   }();
@@ -54,6 +74,53 @@ std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset,
   for (int i = 0; i < count; ++i) v |= static_cast<std::uint64_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
   if (v & (std::uint64_t{1} << (8 * count - 1))) v |= ~std::uint64_t{0} << (8 * count);  // sign-extend
   return static_cast<std::int64_t>(v);
+}
+
+#define DV_TEST_FIELDS(X)                                                                                  \
+  X(InitialArmor)                                                                                          \
+  X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) X(MaxShells) X(ItemShells) X(MaxRockets) \
+      X(ItemRockets) X(MaxCells) X(ItemCells)
+
+std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
+#define DV_GET(field) \
+  if (name == #field) return values.field;
+  DV_TEST_FIELDS(DV_GET)
+#undef DV_GET
+  throw std::invalid_argument("no field " + std::string(name));
+}
+
+void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value) {
+#define DV_SET(field)                                                   \
+  if (name == #field) {                                                 \
+    values.field = static_cast<decltype(dv::GameValues::field)>(value); \
+    return;                                                             \
+  }
+  DV_TEST_FIELDS(DV_SET)
+#undef DV_SET
+  throw std::invalid_argument("no field " + std::string(name));
+}
+
+dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values) {
+  dv::GameValues v;
+  for (std::size_t i = 0; i < values.size(); ++i) SetFieldByName(v, kKnownValues.at(i).name, values[i]);
+  return v;
+}
+
+void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count) {
+  for (int i = 0; i < count; ++i)
+    bytes.at(offset + static_cast<std::size_t>(i)) =
+        static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+}
+
+std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    PutLE(bytes, kKnownValues.at(i).offset, values[i], kKnownValues.at(i).bytes);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {
+  for (std::size_t i = 0; i < kPatchBytes.size(); ++i) bytes.at(kPatchOffset + i) = kPatchBytes[i];
+  return WithValues(std::move(bytes), values);
 }
 
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn, int lastColumn) {
@@ -89,6 +156,7 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow, int lastRow, int
   return out.str();
 }
 
+#ifndef _WIN32
 ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline) {
   int fds[2];
   if (pipe(fds) != 0) return {false, 0, "pipe failed"};
@@ -135,6 +203,8 @@ ChildResult InChild(const std::function<std::string()>& body, std::chrono::secon
   r.status = status;
   return r;
 }
+
+#endif
 
 std::string Escaped(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/GameValues.h"
 #include "platform/Host.h"
 
 namespace dvtest {
@@ -35,6 +36,19 @@ std::vector<std::uint8_t> SampleBytes();
 // Little-endian value of `count` bytes at a file offset.
 std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count);
 
+// A field of GameValues by its name in kKnownValues, reached the tests' own
+// way; a 16-bit field keeps the low 16 bits of what is set.
+std::int64_t FieldByName(const dv::GameValues& values, std::string_view name);
+void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value);
+// Values given in the order of kKnownValues.
+dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values);
+// `bytes` with the values put at their offsets, in the order of kKnownValues.
+std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
+// What a save leaves: the patch, then the values as WithValues puts them.
+std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
+// Little-endian, two's complement: the low `count` bytes of value at offset.
+void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count);
+
 // A screen as text: per row, the glyphs (as UTF-8) and below them one
 // character per cell for its colours: the foreground's hex digit when the
 // background is black and nothing blinks, otherwise a letter from the legend
@@ -44,6 +58,7 @@ std::string DumpScreen(const dv::CellGrid& cells, int firstRow = 1, int lastRow 
 // Only the glyphs of one row, as UTF-8, trailing blanks kept.
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn = 1, int lastColumn = dv::kColumns);
 
+#ifndef _WIN32
 // Runs `body` in a forked child and hands back what it returned. A child that
 // does not end within the deadline is killed (a blocking call must fail the
 // test, not hang it).
@@ -54,6 +69,7 @@ struct ChildResult {
 };
 ChildResult InChild(const std::function<std::string()>& body,
                     std::chrono::seconds deadline = std::chrono::seconds(60));
+#endif
 
 // Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
 std::string Escaped(std::string_view bytes);

@@ -1,0 +1,54 @@
+#include "core/CommandLine.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace dv {
+
+namespace {
+
+constexpr std::string_view kVersion = DV_VERSION;
+
+constexpr std::string_view kUsage =
+    "Usage: doomvalues [--help | --version]\n"
+    "\n"
+    "A full-screen editor for the eleven starting and ammunition values stored\n"
+    "inside the game executable DOOM.EXE. It opens DOOM.EXE in the current\n"
+    "directory; it takes no other arguments and no configuration. It needs a\n"
+    "terminal of at least 80 columns by 50 rows. A save writes into DOOM.EXE\n"
+    "at fixed positions, whatever the file is: keep a copy.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The manual: man doomvalues\n";
+
+void Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::optional<int> AnswerInfoRequest(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      Write(kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      Write("doomvalues " + std::string(kVersion) + "\n");
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string TooSmallHint(int columns, int rows) {
+  return "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+         " (columns x rows), the editor needs at least 80x50; how to get that: the README, section "
+         "\"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS\n";
+}
+
+}  // namespace dv

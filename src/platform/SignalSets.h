@@ -1,0 +1,57 @@
+// The signals the program handles, sorted by what they do to it. Every
+// count and mask is derived from these tables.
+#pragma once
+
+#include <signal.h>
+
+namespace dv::signals {
+
+// Those whose default action ends the process (and that no fault of the
+// program raises): noted, held back during a save, then the terminal is put
+// back and the process ends as the signal would have ended it. The
+// real-time signals belong here too (see ForEachEnding). SIGXFSZ is left
+// out: the file turns it into a failed write.
+inline constexpr int kEnding[] = {
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Those that stop the process.
+inline constexpr int kStopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// A fault in the program itself: the terminal is put back at once, in the
+// handler, and the process ends.
+inline constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Noted for the host to act on when it next looks.
+inline constexpr int kNoted[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Every ending signal, the real-time ones included (their range is known
+// only at run time).
+template <typename F>
+void ForEachEnding(F&& each) {
+  for (int sig : kEnding) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
+
+inline bool IsEnding(int sig) {
+  bool found = false;
+  ForEachEnding([&](int s) { found = found || s == sig; });
+  return found;
+}
+
+}  // namespace dv::signals

@@ -1,0 +1,33 @@
+#include "platform/win32/FileErrors.h"
+
+#include <array>
+#include <utility>
+
+namespace dv::win32 {
+
+namespace {
+
+constexpr std::array<std::pair<std::uint32_t, FileError>, 12> kTable{{
+    {0, FileError::None},
+    {err::kFileNotFound, FileError::NotFound},
+    {err::kPathNotFound, FileError::PathNotFound},
+    {err::kInvalidName, FileError::PathNotFound},
+    {err::kBadPathname, FileError::PathNotFound},
+    {err::kFilenameTooLong, FileError::PathNotFound},
+    {err::kAccessDenied, FileError::AccessDenied},
+    {err::kSharingViolation, FileError::Sharing},
+    {err::kLockViolation, FileError::Sharing},
+    {err::kTooManyOpenFiles, FileError::TooManyFiles},
+    {err::kDiskFull, FileError::DiskFull},
+    {err::kHandleDiskFull, FileError::DiskFull},
+}};
+
+}  // namespace
+
+FileError ErrorFromWin32(std::uint32_t code) {
+  for (auto [c, kind] : kTable)
+    if (c == code) return kind;
+  return FileError::AccessDenied;
+}
+
+}  // namespace dv::win32

@@ -1,0 +1,101 @@
+// The Windows file layer on a real file system (under wine here).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/Failure.h"
+#include "core/GameFile.h"
+#include "core/GameValues.h"
+#include "support/TestSupport.h"
+
+namespace dv {
+namespace {
+
+std::string OpenMessage(const std::string& directory) {
+  try {
+    GameFile file;
+    file.Open(directory);
+    return "opened";
+  } catch (const FatalError& e) {
+    return std::string(e.message);
+  }
+}
+
+TEST(Win32File, WhileHeldAnotherOpenerIsRefusedWithPermissionDenied) {
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  GameFile held;
+  held.Open(dir.path());
+  EXPECT_EQ(OpenMessage(dir.path()), "Permission denied");
+  Win32File reader;
+  EXPECT_EQ(reader.Open(dir.file("DOOM.EXE"), Access::ReadOnly), FileError::Sharing);
+  // Nor can it be renamed away beneath the holder.
+  std::error_code ec;
+  std::filesystem::rename(dir.file("DOOM.EXE"), dir.file("OTHER.EXE"), ec);
+  EXPECT_TRUE(ec);
+  held.Close();
+  EXPECT_EQ(OpenMessage(dir.path()), "opened");
+}
+
+TEST(Win32File, AFileWrittenByAnotherProgramRefusesUs) {
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  HANDLE other = CreateFileW((std::filesystem::path(dir.path()) / "DOOM.EXE").wstring().c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenMessage(dir.path()), "Permission denied");
+  CloseHandle(other);
+}
+
+TEST(Win32File, AReadOnlyFileOpensForReadingAndRefusesTheFirstWrite) {
+  dvtest::TempDir dir;
+  const auto sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::wstring name = (std::filesystem::path(dir.path()) / "DOOM.EXE").wstring();
+  ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // wine keeps the attribute in the Unix permissions, which root passes.
+    GTEST_SKIP() << "this user may write a read-only file";
+  }
+  std::string message;
+  {
+    GameFile file;
+    file.Open(dir.path());
+    GameValues values;
+    LoadValues(file, values);
+    EXPECT_EQ(values.InitialHealth, 100);
+    std::int16_t pending = 1;
+    try {
+      SaveValues(file, values, pending);
+    } catch (const FatalError& e) {
+      message = e.message;
+    }
+    EXPECT_EQ(pending, 1);
+  }
+  EXPECT_EQ(message, "Path/File access error");
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+}
+
+TEST(Win32File, MissingFileDirectoryAndMissingPathEachHaveTheirMessage) {
+  dvtest::TempDir dir;
+  EXPECT_EQ(OpenMessage(dir.path()), "File not found");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("DOOM.EXE")));
+  EXPECT_EQ(OpenMessage(dir.file("NO-SUCH-DIR")), "Path not found");
+  std::filesystem::create_directory(dir.file("DOOM.EXE"));
+  EXPECT_EQ(OpenMessage(dir.path()), "Path/File access error");
+}
+
+TEST(Win32File, TheNameIsFoundWhateverItsCase) {
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("doom.exe"), dvtest::SampleBytes());
+  EXPECT_EQ(OpenMessage(dir.path()), "opened");
+}
+
+}  // namespace
+}  // namespace dv

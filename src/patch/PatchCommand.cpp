@@ -86,18 +86,24 @@ struct Target {
 
 Target TargetOf(const std::string* file) {
   if (!file) return {".", kGameFileName, kGameFileName};
+#ifdef _WIN32
+  std::size_t slash = file->find_last_of("/\\");
+#else
   std::size_t slash = file->rfind('/');
+#endif
   if (slash == std::string::npos) return {".", *file, *file};
   return {file->substr(0, slash), file->substr(slash + 1), *file};
 }
 
 // After the lookup took a name that matches only ignoring case, messages name
 // the file that was opened.
-void NoteNameFound(Target& t) {
+void NoteNameFound([[maybe_unused]] Target& t) {
+#ifndef _WIN32  // there the file system itself ignores case
   struct stat st {};
   if (::stat((t.directory + "/" + t.name).c_str(), &st) == 0 || errno != ENOENT) return;
   std::string found = FindNameIgnoringCase(t.directory, t.name);
   if (!found.empty()) t.shown = t.shown.substr(0, t.shown.size() - t.name.size()) + found;
+#endif
 }
 
 std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err) {

@@ -14,11 +14,11 @@
 #include <limits>
 #include <string>
 
+#include "console/ConsoleError.h"
 #include "console/DrawBox.h"
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "core/Failure.h"
 #include "platform/MemoryHost.h"
 
 namespace {
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           try {
             if (op == kMove) console.MoveCursor(c, r);
             else dv::SetPosColor(console, c, r, fg, bg);
-          } catch (const dv::FatalError&) {
+          } catch (const dv::ConsoleError&) {
             if (op == kMove && ok) Fail("MoveCursor refused a position on the screen", step);
             throw;
           }
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           bool ok = f >= 0 && f <= 31 && b >= 0 && b <= 15;
           try {
             console.SetColor(fg, bg);
-          } catch (const dv::FatalError&) {
+          } catch (const dv::ConsoleError&) {
             if (ok) Fail("SetColor refused a good colour", step);
             throw;
           }
@@ -253,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           writes = true;
           try {
             dv::PrintAt(console, text, c, r, fg, bg);
-          } catch (const dv::FatalError&) {
+          } catch (const dv::ConsoleError&) {
             if (ok) Fail("PrintAt refused good arguments", step);
             if (console.Cells() != before.cells) Fail("a refused PrintAt wrote", step);
             throw;
@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           writes = true;
           try {
             dv::DrawBox(console, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-          } catch (const dv::FatalError&) {
+          } catch (const dv::ConsoleError&) {
             attributes.insert(console.Attribute());  // pieces written before the refusal
             throw;
           }
@@ -281,8 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
       }
-    } catch (const dv::FatalError& e) {
-      if (e.message != dv::msg::kIllegalFunctionCall) Fail("console error with another message", step);
+    } catch (const dv::ConsoleError&) {
       // Nothing is written for the refused operation itself.
       if ((op == kMove || op == kColor) &&
           (console.Cells() != before.cells || console.Attribute() != before.attr ||

@@ -9,10 +9,10 @@
 #include <deque>
 #include <string>
 
+#include "console/ConsoleError.h"
 #include "console/EditLine.h"
+#include "console/Host.h"
 #include "console/ScreenRoutines.h"
-#include "core/Failure.h"
-#include "platform/Host.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "console/ConsoleError.h"
 #include "console/DrawBox.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "core/Failure.h"
 #include "platform/MemoryHost.h"
 #include "support/TestSupport.h"
 
@@ -134,15 +134,14 @@ TEST_F(DrawBoxTest, EdgeOffTheScreenIsTheConsoleError) {
   try {
     DrawBox(console, 10, 45, 20, 51, 1, 7, 0);
     ADD_FAILURE() << "accepted";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.message, msg::kIllegalFunctionCall);
+  } catch (const ConsoleError&) {
   }
   EXPECT_EQ(Row(45, 9, 21), " ──────────  ");
   for (int r = 46; r <= 50; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
 
   PrintAt(console, "", 1, 1, 7, 0);
   const CellGrid before = console.Cells();
-  EXPECT_THROW(DrawBox(console, 0, 5, 10, 8, 1, 7, 0), FatalError);  // the very first piece
+  EXPECT_THROW(DrawBox(console, 0, 5, 10, 8, 1, 7, 0), ConsoleError);  // the very first piece
   EXPECT_EQ(console.Cells(), before);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "console/ConsoleError.h"
 #include "console/EditLine.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "core/Failure.h"
 #include "platform/MemoryHost.h"
 #include "support/TestSupport.h"
 

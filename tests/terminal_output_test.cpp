@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/Cp437.h"
 #include "platform/ColorMap.h"
-#include "platform/Cp437.h"
 #include "platform/Glyphs.h"
 
 namespace {

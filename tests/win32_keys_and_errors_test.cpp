@@ -6,10 +6,10 @@
 #include <optional>
 #include <ostream>
 
+#include "console/Cp437.h"
 #include "console/ScanCodes.h"
 #include "console/TextConsole.h"
 #include "core/GameFile.h"
-#include "platform/Cp437.h"
 #include "platform/win32/FileErrors.h"
 #include "platform/win32/KeyEvents.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/ConsoleError.h"
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
-#include "core/Failure.h"
 
 namespace dv {
 
@@ -23,7 +23,7 @@ constexpr std::array<FrameGlyphs, 3> kStyles{{{179, 179, 196, 196, 218, 191, 192
 // A run of one character; a count below 0 is the console error.
 std::string Repeat(std::uint8_t ch, float count) {
   int n = RoundHalfEven(count);
-  if (n < 0) throw FatalError(msg::kIllegalFunctionCall);
+  if (n < 0) throw ConsoleError();
   return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
 }
 

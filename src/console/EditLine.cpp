@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/ConsoleError.h"
 #include "console/ScanCodes.h"
-#include "core/Failure.h"
 
 namespace dv {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/Failure.h"
+#include "console/ConsoleError.h"
 
 namespace dv {
 
 int RoundHalfEven(float value) {
-  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw FatalError(msg::kIllegalFunctionCall);
+  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw ConsoleError();
   float floor = std::floor(value);
   float diff = value - floor;
   float result = floor;
@@ -20,7 +20,7 @@ namespace {
 // Positions and colour numbers: negative or above 255 is always the console error.
 int ConsoleNumber(float value, int low, int high) {
   int n = RoundHalfEven(value);
-  if (n < 0 || n > 255 || n < low || n > high) throw FatalError(msg::kIllegalFunctionCall);
+  if (n < 0 || n > 255 || n < low || n > high) throw ConsoleError();
   return n;
 }
 
@@ -36,9 +36,9 @@ TextConsole::TextConsole(Host& host) : host_(host) {
 }
 
 void TextConsole::SetScreenSize(int columns, int rows) {
-  if (columns != kColumns || rows != kRows) throw FatalError(msg::kIllegalFunctionCall);
+  if (columns != kColumns || rows != kRows) throw ConsoleError();
   if (host_.ScreenOpen()) return;
-  if (!host_.OpenScreen()) throw FatalError(msg::kIllegalFunctionCall);
+  if (!host_.OpenScreen()) throw ConsoleError();
   cells_.fill(Cell{' ', 0x07});
   column_ = 1;
   row_ = 1;

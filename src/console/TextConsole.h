@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Host.h"
+#include "console/Host.h"
 
 namespace dv {
 

@@ -35,7 +35,6 @@ inline constexpr std::string_view kPathFileAccess = "Path/File access error";
 inline constexpr std::string_view kPermissionDenied = "Permission denied";
 inline constexpr std::string_view kTooManyFiles = "Too many files";
 inline constexpr std::string_view kPathNotFound = "Path not found";
-inline constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
 inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kBadRecordNumber = "Bad record number";
 }  // namespace msg
@@ -46,13 +45,13 @@ struct CodeAddress {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  static constexpr CodeAddress Of(const SourceLocation& where) {
+  static constexpr CodeAddress Of(std::string_view file, unsigned line) {
     std::uint16_t hash = 0x811C;
-    std::string_view file = where.file_name();
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
     for (char c : file) hash = static_cast<std::uint16_t>((hash ^ static_cast<unsigned char>(c)) * 0x0193);
-    return {hash, static_cast<std::uint16_t>(where.line())};
+    return {hash, static_cast<std::uint16_t>(line)};
   }
+  static constexpr CodeAddress Of(const SourceLocation& where) { return Of(where.file_name(), where.line()); }
 };
 
 // FatalErrorReport: message, exit code 255.
@@ -62,12 +61,7 @@ struct FatalError {
 
   explicit FatalError(std::string_view text, SourceLocation where = SourceLocation::current())
       : message(text), address(CodeAddress::Of(where)) {}
+  FatalError(std::string_view text, CodeAddress at) : message(text), address(at) {}
 };
-
-// Ctrl+C in the line editor: "*Break*" after the typed text, exit code 0.
-struct BreakStop {};
-
-// The end DrawBox takes after its own report.
-struct BoxErrorEnd {};
 
 }  // namespace dv

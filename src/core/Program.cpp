@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/ConsoleError.h"
 #include "core/Failure.h"
 #include "core/Session.h"
 #include "editor/Commands.h"
@@ -12,6 +13,8 @@ namespace dv {
 namespace {
 
 constexpr int kPromptPauseMs = 200;
+
+constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
 
 void StartUp(Session& s, const std::string& directory) {
   s.GameFile.Open(directory);
@@ -80,6 +83,19 @@ std::string Hex4(std::uint16_t v) {
   return {HexDigit(v >> 12), HexDigit(v >> 8), HexDigit(v >> 4), HexDigit(v)};
 }
 
+// The fatal report, then the end with exit code 255.
+int FatalEnd(Session& s, const FatalError& error) {
+  const std::string report = FatalReportText(error);
+  const bool onlyOnScreen = s.host.ScreenOpen() && s.host.StdoutIsConsole();
+  WriteOut(s, report);
+  CloseAndPrompt(s);
+  End(s, 255);
+  // Leaving the 80 by 50 screen blanked the report: the line once more
+  // where the terminal keeps it, so the reason for the failure stays.
+  if (onlyOnScreen) s.host.WriteStdout(std::string_view(report).substr(2));
+  return 255;
+}
+
 }  // namespace
 
 std::string FatalReportText(const FatalError& error) {
@@ -99,15 +115,9 @@ int RunProgram(Host& host, const std::string& directory) {
     MainLoop(s);
     return End(s, 0);
   } catch (const FatalError& error) {
-    const std::string report = FatalReportText(error);
-    const bool onlyOnScreen = s.host.ScreenOpen() && s.host.StdoutIsConsole();
-    WriteOut(s, report);
-    CloseAndPrompt(s);
-    End(s, 255);
-    // Leaving the 80 by 50 screen blanked the report: the line once more
-    // where the terminal keeps it, so the reason for the failure stays.
-    if (onlyOnScreen) s.host.WriteStdout(std::string_view(report).substr(2));
-    return 255;
+    return FatalEnd(s, error);
+  } catch (const ConsoleError& error) {
+    return FatalEnd(s, FatalError(kIllegalFunctionCall, CodeAddress::Of(error.file, error.line)));
   } catch (const BreakStop&) {
     s.console.DiscardTypeahead();
     WriteOut(s, "*Break*", false);  // right after the typed text, wrapping like it

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/Host.h"
+#include "console/Host.h"
 
 namespace dv {
 

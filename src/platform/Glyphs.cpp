@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string_view>
 
-#include "platform/Cp437.h"
+#include "console/Cp437.h"
 
 namespace dv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/Cp437.h"
 #include "platform/AltKeys.h"
-#include "platform/Cp437.h"
 
 namespace dv {
 

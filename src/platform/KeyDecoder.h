@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Host.h"
 #include "console/ScanCodes.h"
-#include "platform/Host.h"
 
 namespace dv {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "console/Host.h"
 #include "platform/ColorMap.h"
 #include "platform/Glyphs.h"
-#include "platform/Host.h"
 #include "platform/KeyDecoder.h"
 #include "platform/TerminalPainter.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "console/Host.h"
 #include "platform/ColorMap.h"
-#include "platform/Host.h"
 
 namespace dv {
 

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Cp437.h"
+#include "console/Cp437.h"
 #include "support/KnownValues.h"
 
 namespace dvtest {

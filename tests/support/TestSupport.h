@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/Host.h"
 #include "core/GameValues.h"
-#include "platform/Host.h"
 
 namespace dvtest {
 

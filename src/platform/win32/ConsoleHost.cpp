@@ -6,7 +6,7 @@
 #include <atomic>
 #include <deque>
 
-#include "platform/Cp437.h"
+#include "console/Cp437.h"
 #include "platform/win32/KeyEvents.h"
 
 namespace dv::win32 {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/Host.h"
+#include "console/Host.h"
 
 namespace dv::win32 {
 

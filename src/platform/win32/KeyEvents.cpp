@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "console/Cp437.h"
 #include "console/ScanCodes.h"
-#include "platform/Cp437.h"
 
 namespace dv::win32 {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Host.h"
+#include "console/Host.h"
 
 namespace dv::win32 {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "core/GameValues.h"
-#include "core/Program.h"
 #include "editor/Commands.h"
+#include "model/GameValues.h"
 #include "platform/MemoryHost.h"
+#include "program/Program.h"
 
 namespace {
 

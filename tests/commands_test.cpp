@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Session.h"
+#include "editor/Session.h"
 #include "platform/MemoryHost.h"
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"

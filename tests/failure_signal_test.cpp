@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/GameFile.h"
-#include "core/GameValues.h"
 #include "editor/Commands.h"
+#include "model/GameFile.h"
+#include "model/GameValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {

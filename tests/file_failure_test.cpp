@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/Program.h"
 #include "platform/MemoryHost.h"
+#include "program/Program.h"
 #include "support/TestSupport.h"
 
 namespace dv {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Failure.h"
-#include "core/GameFile.h"
-#include "core/GameValues.h"
-#include "core/ValueTable.h"
+#include "model/Failure.h"
+#include "model/GameFile.h"
+#include "model/GameValues.h"
+#include "model/ValueTable.h"
 #include "support/KnownValues.h"
 #include "support/TestSupport.h"
 

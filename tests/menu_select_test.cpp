@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Session.h"
 #include "editor/MenuSelect.h"
+#include "editor/Session.h"
 #include "platform/MemoryHost.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Program.h"
 #include "platform/MemoryHost.h"
+#include "program/Program.h"
 #include "support/CommandRun.h"
 #include "support/TestSupport.h"
 

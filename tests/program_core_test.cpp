@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "core/Failure.h"
-#include "core/Program.h"
+#include "model/Failure.h"
 #include "platform/MemoryHost.h"
+#include "program/Program.h"
 #include "support/TestSupport.h"
 
 namespace dv {

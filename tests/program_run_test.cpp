@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/Program.h"
 #include "platform/MemoryHost.h"
+#include "program/Program.h"
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"

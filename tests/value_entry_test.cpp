@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Session.h"
+#include "editor/Session.h"
 #include "editor/ValueEntry.h"
 #include "platform/MemoryHost.h"
 #include "support/TestSupport.h"

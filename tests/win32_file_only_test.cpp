@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Failure.h"
-#include "core/GameFile.h"
-#include "core/GameValues.h"
+#include "model/Failure.h"
+#include "model/GameFile.h"
+#include "model/GameValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {

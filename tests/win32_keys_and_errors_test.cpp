@@ -9,7 +9,7 @@
 #include "console/Cp437.h"
 #include "console/ScanCodes.h"
 #include "console/TextConsole.h"
-#include "core/GameFile.h"
+#include "model/GameFile.h"
 #include "platform/win32/FileErrors.h"
 #include "platform/win32/KeyEvents.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/Session.h"
 #include "editor/Layout.h"
 #include "editor/MenuSelect.h"
+#include "editor/Session.h"
 #include "editor/ValueEntry.h"
 
 namespace dv {

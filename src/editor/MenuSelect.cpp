@@ -5,8 +5,8 @@
 #include "console/DrawBox.h"
 #include "console/ScanCodes.h"
 #include "console/ScreenRoutines.h"
-#include "core/Session.h"
 #include "editor/Layout.h"
+#include "editor/Session.h"
 
 namespace dv {
 

@@ -6,8 +6,8 @@
 #include "console/EditLine.h"
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
-#include "core/Session.h"
 #include "editor/Layout.h"
+#include "editor/Session.h"
 #include "editor/TypedText.h"
 
 namespace dv {

@@ -5,9 +5,9 @@
 #include "console/DrawBox.h"
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
-#include "core/Session.h"
-#include "core/ValueTable.h"
 #include "editor/Layout.h"
+#include "editor/Session.h"
+#include "model/ValueTable.h"
 
 namespace dv {
 

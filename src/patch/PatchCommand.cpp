@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/Failure.h"
-#include "core/GameFile.h"
-#include "core/GameValues.h"
+#include "model/Failure.h"
+#include "model/GameFile.h"
+#include "model/GameValues.h"
 #include "patch/PatchTable.h"
 #include "patch/PatchText.h"
 #include "platform/PosixFile.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/ValueTable.h"
+#include "model/ValueTable.h"
 
 namespace dv::patch {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/GameValues.h"
+#include "model/GameValues.h"
 #include "patch/PatchTable.h"
 
 namespace dv::patch {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Host.h"
-#include "core/GameValues.h"
+#include "model/GameValues.h"
 
 namespace dvtest {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/GameValues.h"
+#include "model/GameValues.h"
 
 namespace dv {
 

@@ -1,9 +1,9 @@
-#include "core/GameValues.h"
+#include "model/GameValues.h"
 
 #include <array>
 
-#include "core/GameFile.h"
-#include "core/ValueTable.h"
+#include "model/GameFile.h"
+#include "model/ValueTable.h"
 #include "platform/SignalHold.h"
 
 namespace dv {

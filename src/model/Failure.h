@@ -1,6 +1,6 @@
-// The ways the program stops short of its normal end. Each is thrown from where
-// it happens and caught in one place (RunProgram), which closes the file and
-// restores the screen before the exit code is returned.
+// A failure of the game file: the message of the fatal report and the site's
+// address. Thrown where it happens; the editor reports it in one place
+// (RunProgram), which closes the file and restores the screen first.
 #pragma once
 
 #include <cstdint>

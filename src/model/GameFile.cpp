@@ -1,4 +1,4 @@
-#include "core/GameFile.h"
+#include "model/GameFile.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/Failure.h"
+#include "model/Failure.h"
 
 namespace dv {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/Failure.h"
+#include "model/Failure.h"
 #ifdef _WIN32
 #include "platform/win32/Win32File.h"
 #else

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/CommandLine.h"
-#include "core/Program.h"
+#include "program/CommandLine.h"
+#include "program/Program.h"
 #ifdef _WIN32
 #include "platform/win32/ConsoleHost.h"
 #else

@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "program/CommandLine.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,12 +1,12 @@
-#include "core/Program.h"
+#include "program/Program.h"
 
 #include <cstdio>
 
 #include "console/ConsoleError.h"
-#include "core/Failure.h"
-#include "core/Session.h"
 #include "editor/Commands.h"
+#include "editor/Session.h"
 #include "editor/ValuePanel.h"
+#include "model/Failure.h"
 
 namespace dv {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/TextConsole.h"
-#include "core/GameFile.h"
-#include "core/GameValues.h"
+#include "model/GameFile.h"
+#include "model/GameValues.h"
 
 namespace dv {
 

@@ -19,7 +19,7 @@
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 
 namespace {
 

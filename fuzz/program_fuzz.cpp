@@ -20,7 +20,7 @@
 
 #include "editor/Commands.h"
 #include "model/GameValues.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 
 namespace {

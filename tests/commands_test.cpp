@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/Session.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 #include "console/ConsoleError.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
 
 namespace dv {

@@ -7,7 +7,7 @@
 #include "console/DrawBox.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
 
 namespace dv {

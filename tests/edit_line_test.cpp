@@ -9,7 +9,7 @@
 #include "console/EditLine.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
 
 namespace dv {

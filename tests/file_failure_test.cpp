@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/MenuSelect.h"
 #include "editor/Session.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
 
 namespace dv {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/CommandRun.h"
 #include "support/TestSupport.h"

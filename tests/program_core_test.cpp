@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "model/Failure.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/TestSupport.h"
 

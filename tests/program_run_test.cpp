@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"

@@ -6,7 +6,7 @@
 
 #include "editor/Session.h"
 #include "editor/ValueEntry.h"
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
 
 namespace dv {

@@ -10,7 +10,7 @@
 #include "console/ScanCodes.h"
 #include "console/TextConsole.h"
 #include "model/GameFile.h"
-#include "platform/win32/FileErrors.h"
+#include "platform/files/win32/FileErrors.h"
 #include "platform/win32/KeyEvents.h"
 
 namespace dv::win32 {

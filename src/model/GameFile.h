@@ -6,9 +6,9 @@
 
 #include "model/Failure.h"
 #ifdef _WIN32
-#include "platform/win32/Win32File.h"
+#include "platform/files/win32/Win32File.h"
 #else
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 #endif
 
 namespace dv {

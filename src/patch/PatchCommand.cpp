@@ -12,7 +12,7 @@
 #include "model/GameValues.h"
 #include "patch/PatchTable.h"
 #include "patch/PatchText.h"
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 #ifndef DV_VERSION
 #define DV_VERSION "0"

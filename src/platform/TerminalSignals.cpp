@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/SignalSets.h"
+#include "platform/files/SignalSets.h"
 
 namespace dv::termsig {
 

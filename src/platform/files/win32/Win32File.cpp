@@ -1,10 +1,10 @@
-#include "platform/win32/Win32File.h"
+#include "platform/files/win32/Win32File.h"
 
 #include <windows.h>
 
 #include <climits>
 
-#include "platform/win32/FileErrors.h"
+#include "platform/files/win32/FileErrors.h"
 
 namespace dv {
 

@@ -1,6 +1,6 @@
-#include "platform/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
-#include "platform/SignalSets.h"
+#include "platform/files/SignalSets.h"
 
 namespace dv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileError.h"
+#include "platform/files/FileError.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/FileErrors.h"
+#include "platform/files/win32/FileErrors.h"
 
 #include <array>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/FileError.h"
+#include "platform/files/FileError.h"
 
 namespace dv::win32 {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileError.h"
+#include "platform/files/FileError.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/MemoryHost.h"
+#include "platform/memory/MemoryHost.h"
 
 namespace dv {
 

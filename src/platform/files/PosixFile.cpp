@@ -1,4 +1,4 @@
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 # and a read-only relocation table bound at start. Sanitizer and fuzz builds
 # bring their own checks.
 if(NOT DV_SANITIZE AND NOT DV_FUZZ)
-  foreach(dv_target IN ITEMS dvcore doomvalues make-sample-doom)
+  foreach(dv_target IN ITEMS ${DV_LAYERS} doomvalues make-sample-doom)
     if(TARGET ${dv_target})
       target_compile_options(${dv_target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>"
                                                   "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")

@@ -1,5 +1,5 @@
 // The eleven values of DOOM.EXE in memory, and the two routines that move them
-// between the record and the file. Where each one lies: core/ValueTable.h.
+// between the record and the file. Where each one lies: model/ValueTable.h.
 #pragma once
 
 #include <cstdint>

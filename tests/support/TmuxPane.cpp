@@ -21,9 +21,11 @@ TmuxPane::TmuxPane(const std::string& command, int columns, int rows) {
   static int count = 0;
   socket_ = "dvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   // The pane's shell stays after the command, so the last screen keeps the
-  // modes the command left (tmux turns the cursor off in a dead pane).
+  // modes the command left (tmux turns the cursor off in a dead pane). It
+  // outlives an interrupt sent to the whole process group, as wine's console
+  // sends for Ctrl+C, to note what comes after.
   ok_ = Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-             ShellQuoted("dash -c " + ShellQuoted(command) + "; exec sleep infinity")) == 0;
+             ShellQuoted("exec dash -c " + ShellQuoted("trap : INT; " + command + "; exec sleep infinity"))) == 0;
   socketPath_ = Format("#{socket_path}");
 }
 

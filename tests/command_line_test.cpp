@@ -2,7 +2,6 @@
 // a terminal: exit code, standard output and error, and which files appear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandRun.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Outcome {
   int code = -1;
@@ -23,34 +21,20 @@ struct Outcome {
   std::set<std::string> files;  // what the directory holds afterwards
 };
 
-std::string Text(const std::string& path) {
-  auto bytes = dvtest::ReadBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 // Runs `program` with `args` in `dir`, in a session of its own (no
 // controlling terminal), input from /dev/null.
 Outcome RunIn(const dvtest::TempDir& dir, const char* program, const std::vector<std::string>& args) {
-  dvtest::TempDir outDir;
-  const std::string out = outDir.file("out"), err = outDir.file("err");
-  dvtest::ChildResult child = dvtest::InChild(
-      [&]() -> std::string {
-        setsid();
-        if (chdir(dir.path().c_str()) != 0) return "chdir failed";
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        return "exec failed";
-      },
-      60s);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.beforeExec = [] {
+    setsid();
+    dup2(open("/dev/null", O_RDONLY), 0);
+  };
+  dvtest::CommandResult run = dvtest::RunCommand(program, args, o);
   Outcome r;
-  if (child.exited && child.text.empty()) r.code = WEXITSTATUS(child.status);
-  r.out = Text(out);
-  r.err = Text(err) + child.text;
+  if (run.exited) r.code = run.code;
+  r.out = run.out;
+  r.err = run.err;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     r.files.insert(entry.path().filename().string());
   return r;

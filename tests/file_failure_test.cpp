@@ -527,7 +527,10 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
     });
-    ASSERT_TRUE(child.exited) << "killed by signal " << WTERMSIG(child.status);
+    if (!child.exited) {
+      ADD_FAILURE() << "killed by signal " << WTERMSIG(child.status);
+      continue;
+    }
     Outcome o = Decode(child.text);
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kDiskFull));

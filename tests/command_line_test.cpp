@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -46,74 +47,96 @@ std::string Joined(const std::vector<std::string>& args) {
   return s.empty() ? "(no arguments)" : s;
 }
 
+// A test name from arguments: letters and digits kept, the rest as "_".
+std::string NameOf(const std::vector<std::string>& args) {
+  std::string name;
+  for (const auto& a : args) {
+    if (!name.empty()) name += "_";
+    for (char c : a) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name.empty() ? "none" : name;
+}
+
+const std::string kNoFileReport =
+    "\r\nFile not found in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+
+struct EditorCase {
+  std::vector<std::string> args;
+  int code;
+  std::string out;  // a pattern for the whole of standard output
+};
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << Joined(c.args); }
+
 // --help and --version answer on standard output and touch nothing; any
 // other argument is ignored, so the editor runs and finds no DOOM.EXE.
-TEST(EditorArguments, HelpAndVersionOpenNoFile) {
-  const std::string report = "\r\nFile not found in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string out;  // a pattern for the whole of standard output
-  } cases[] = {
-      {{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
-      {{"--help"}, 0, "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
-                      "80 columns by 50 rows[^]*man doomvalues\n"},
-      {{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
-      {{"ignored"}, 255, report},
-      {{"-h"}, 255, report},
-      {{"--"}, 255, report},
-  };
-  for (const Case& c : cases) {
-    dvtest::TempDir dir;
-    Outcome r = RunIn(dir, DV_BINARY, c.args);
-    EXPECT_EQ(r.code, c.code) << Joined(c.args) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << Joined(c.args) << "\n" << dvtest::Escaped(r.out);
-    EXPECT_EQ(r.err, "") << Joined(c.args);
-    EXPECT_TRUE(r.files.empty()) << Joined(c.args) << ": a file appeared";
-  }
+class EditorArguments : public ::testing::TestWithParam<EditorCase> {};
+
+TEST_P(EditorArguments, HelpAndVersionOpenNoFile) {
+  const EditorCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, DV_BINARY, c.args);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << dvtest::Escaped(r.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.files.empty()) << "a file appeared";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, EditorArguments,
+    ::testing::Values(EditorCase{{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+                      EditorCase{{"--help"},
+                                 0,
+                                 "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
+                                 "80 columns by 50 rows[^]*man doomvalues\n"},
+                      EditorCase{{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+                      EditorCase{{"ignored"}, 255, kNoFileReport}, EditorCase{{"-h"}, 255, kNoFileReport},
+                      EditorCase{{"--"}, 255, kNoFileReport}),
+    [](const auto& info) { return NameOf(info.param.args); });
+
+struct MakerCase {
+  std::vector<std::string> args;
+  int code;
+  const char* file;  // nullptr: no file at all
+  bool usageOnStderr = false;
+};
+void PrintTo(const MakerCase& c, std::ostream* os) { *os << Joined(c.args); }
 
 // The sample maker's options, parsed as options: the exit code, and which
 // file appears (a full stand-in of 548380 bytes) or none.
-TEST(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* file;  // nullptr: no file at all
-    bool usageOnStderr = false;
-  } cases[] = {
-      {{}, 0, "DOOM.EXE"},
-      {{"game.exe"}, 0, "game.exe"},
-      {{"--force"}, 0, "DOOM.EXE"},
-      {{"game.exe", "--force"}, 0, "game.exe"},
-      {{"--"}, 0, "DOOM.EXE"},
-      {{"--", "--help"}, 0, "--help"},
-      {{"--", "-x"}, 0, "-x"},
-      {{"--help"}, 0, nullptr},
-      {{"--version"}, 0, nullptr},
-      {{"--help", "game.exe"}, 0, nullptr},
-      {{"-x"}, 2, nullptr, true},
-      {{"--bogus"}, 2, nullptr, true},
-      {{"--force=yes"}, 2, nullptr, true},
-      {{"--bogus", "game.exe"}, 2, nullptr, true},
-      {{"one.exe", "two.exe"}, 2, nullptr, true},
-  };
-  for (const Case& c : cases) {
-    dvtest::TempDir dir;
-    Outcome r = RunIn(dir, DV_SAMPLE_MAKER, c.args);
-    const std::string what = Joined(c.args);
-    EXPECT_EQ(r.code, c.code) << what << r.err;
-    if (c.file) {
-      EXPECT_EQ(r.files, std::set<std::string>{c.file}) << what;
-      EXPECT_EQ(dvtest::ReadBytes(dir.file(c.file)), dvtest::SampleBytes()) << what;
-    } else {
-      EXPECT_TRUE(r.files.empty()) << what << ": a file appeared";
-    }
-    if (c.usageOnStderr) {
-      EXPECT_NE(r.err.find("usage: "), std::string::npos) << what << ": " << r.err;
-      EXPECT_EQ(r.out, "") << what;
-    }
+class SampleMakerArguments : public ::testing::TestWithParam<MakerCase> {};
+
+TEST_P(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
+  const MakerCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, DV_SAMPLE_MAKER, c.args);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  if (c.file) {
+    EXPECT_EQ(r.files, std::set<std::string>{c.file});
+    EXPECT_EQ(dvtest::ReadBytes(dir.file(c.file)), dvtest::SampleBytes());
+  } else {
+    EXPECT_TRUE(r.files.empty()) << "a file appeared";
   }
+  if (c.usageOnStderr) {
+    EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SampleMakerArguments,
+                         ::testing::Values(MakerCase{{}, 0, "DOOM.EXE"}, MakerCase{{"game.exe"}, 0, "game.exe"},
+                                           MakerCase{{"--force"}, 0, "DOOM.EXE"},
+                                           MakerCase{{"game.exe", "--force"}, 0, "game.exe"},
+                                           MakerCase{{"--"}, 0, "DOOM.EXE"}, MakerCase{{"--", "--help"}, 0, "--help"},
+                                           MakerCase{{"--", "-x"}, 0, "-x"}, MakerCase{{"--help"}, 0, nullptr},
+                                           MakerCase{{"--version"}, 0, nullptr},
+                                           MakerCase{{"--help", "game.exe"}, 0, nullptr},
+                                           MakerCase{{"-x"}, 2, nullptr, true}, MakerCase{{"--bogus"}, 2, nullptr, true},
+                                           MakerCase{{"--force=yes"}, 2, nullptr, true},
+                                           MakerCase{{"--bogus", "game.exe"}, 2, nullptr, true},
+                                           MakerCase{{"one.exe", "two.exe"}, 2, nullptr, true}),
+                         [](const auto& info) { return NameOf(info.param.args); });
+
+TEST(SampleMaker, HelpAndVersionText) {
   dvtest::TempDir dir;
   EXPECT_NE(RunIn(dir, DV_SAMPLE_MAKER, {"--help"}).out.find("usage: make-sample-doom [--force] [--] [FILE]"),
             std::string::npos);
@@ -121,7 +144,7 @@ TEST(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
 }
 
 // An existing file is replaced only when asked.
-TEST(SampleMakerArguments, AnExistingFileNeedsForce) {
+TEST(SampleMaker, AnExistingFileNeedsForce) {
   dvtest::TempDir dir;
   dvtest::WriteBytes(dir.file("DOOM.EXE"), {'r', 'e', 'a', 'l'});
   Outcome kept = RunIn(dir, DV_SAMPLE_MAKER, {});

@@ -822,7 +822,7 @@ TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
   ASSERT_TRUE(run.ok());
   EditArmour(run);
   const std::string screen = run.Screen();
-  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status; sleep 600'");
+  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
   EXPECT_EQ(Slurp(run.dir().file("second.status")), "255\n");
   EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "), 0u)

@@ -36,13 +36,9 @@ TmuxPane::~TmuxPane() {
   if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ec);
 }
 
-bool TmuxPane::Available() {
-  return std::system("tmux -V >/dev/null 2>&1 && command -v dash >/dev/null 2>&1") == 0;
-}
+bool TmuxPane::Available() { return std::system("tmux -V >/dev/null 2>&1 && command -v dash >/dev/null 2>&1") == 0; }
 
-int TmuxPane::Tmux(const std::string& args) const {
-  return std::system(("tmux -L " + socket_ + " " + args).c_str());
-}
+int TmuxPane::Tmux(const std::string& args) const { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
 
 std::string TmuxPane::Output(const std::string& args) const {
   std::string out;

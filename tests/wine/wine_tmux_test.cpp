@@ -84,7 +84,9 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
         kDeadline);
     return ended ? ExitCode() : -1;
   }
-  bool WaitShows(const std::string& text) const { return WaitUntil([&] { return Shows(text); }, kDeadline); }
+  bool WaitShows(const std::string& text) const {
+    return WaitUntil([&] { return Shows(text); }, kDeadline);
+  }
   bool WaitMenu() const { return WaitShows("DISCARD CHANGES"); }
   std::string Row(std::size_t n) const {
     auto rows = Rows();
@@ -97,9 +99,8 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
       dvtest::CommandResult made = Wine(dir.path(), {DV_WINDOWS_SAMPLE_MAKER, "DOOM.EXE"});
       if (!made.exited || made.code != 0) ADD_FAILURE() << "the sample maker failed: " << made.err;
     }
-    return "cd " + ShellQuoted(dir.path()) + " && WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) +
-           " WINEDEBUG=-all " + ShellQuoted(DV_WINE) + " " + ShellQuoted(DV_WINDOWS_EXE) +
-           "; echo $? >status.new && mv status.new status";
+    return "cd " + ShellQuoted(dir.path()) + " && WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) + " WINEDEBUG=-all " +
+           ShellQuoted(DV_WINE) + " " + ShellQuoted(DV_WINDOWS_EXE) + "; echo $? >status.new && mv status.new status";
   }
 
   Bytes before_;
@@ -157,8 +158,7 @@ TEST(WineTmux, OneEditSaved) {
   run.Keys("Down Down Down Down Down Enter");
   ASSERT_TRUE(run.WaitShows("ENTER VALUE ( 0 TO   1000000)")) << run.Screen();
   run.Keys("7 5 Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Row(6).rfind("▌MAX SHELLS     :  75 ", 0) == 0; }, kDeadline))
-      << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Row(6).rfind("▌MAX SHELLS     :  75 ", 0) == 0; }, kDeadline)) << run.Screen();
   run.Keys("Escape");
   ASSERT_TRUE(run.WaitShows("▐▌SAVE CHANGES")) << run.Screen();
   run.Keys("Enter");

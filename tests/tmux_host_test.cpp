@@ -1,6 +1,6 @@
-// The real binary in a real terminal: a tmux server of our own per test, the
-// program started from a dash script that notes the terminal modes before
-// and after and the exit status. What the pane shows is what a user sees.
+// The real binary in a real terminal: a pane of our own per test, the program
+// started from a dash script that notes the terminal modes before and after
+// and the exit status. What the pane shows is what a user sees.
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>

@@ -13,59 +13,26 @@ namespace {
 
 bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
 
-// tputs hands every byte to a callback; this one collects them.
-std::string* gCapture = nullptr;
-int Collect(int c) {
-  if (gCapture) gCapture->push_back(static_cast<char>(c));
-  return c;
-}
-
+// A string as it is sent: padding ($<5>, $<2*/>) is for real serial lines
+// and left out, as curses leaves it out on a terminal that controls its flow.
 std::string Expand(const char* s) {
   std::string out;
   if (!Usable(s)) return out;
-  gCapture = &out;
-  tputs(s, 1, Collect);
-  gCapture = nullptr;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while ((*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/') ++q;
+      if (*q == '>' && q > p + 2) {
+        p = q;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
   return out;
 }
 
 const char* Raw(const char* cap) { return tigetstr(const_cast<char*>(cap)); }
-
-// The line-drawing letters' stand-ins before the entry's own pairs (acsc)
-// are laid over them, as curses has them.
-constexpr std::pair<char, char> kAcsFallback[] = {
-    {'l', '+'}, {'m', '+'}, {'k', '+'}, {'j', '+'}, {'u', '+'}, {'t', '+'}, {'v', '+'}, {'w', '+'},
-    {'q', '-'}, {'x', '|'}, {'n', '+'}, {'o', '~'}, {'s', '_'}, {'`', '+'}, {'a', ':'}, {'f', '\''},
-    {'g', '#'}, {'~', 'o'}, {',', '<'}, {'+', '>'}, {'.', 'v'}, {'-', '^'}, {'h', '#'}, {'i', '#'},
-    {'0', '#'}, {'p', '-'}, {'r', '-'}, {'y', '<'}, {'z', '>'}, {'{', '*'}, {'|', '!'}, {'}', 'f'},
-};
-
-// Per line-drawing letter: the byte to write, and whether it is meant for
-// the alternate character set.
-struct AcsByte {
-  char ch = 0;
-  bool alt = false;
-};
-
-std::array<AcsByte, 128> AcsMap(const Terminfo& info) {
-  std::array<AcsByte, 128> map{};
-  for (auto [letter, ascii] : kAcsFallback) map[static_cast<std::size_t>(letter)] = AcsByte{ascii, false};
-  // A PC character set that is the alternate one shows every code itself.
-  std::string smpch = info.Str("smpch"), rmpch = info.Str("rmpch");
-  if (!smpch.empty() && !rmpch.empty() && smpch == info.Str("smacs") && rmpch == info.Str("rmacs"))
-    for (std::size_t i = 1; i < map.size(); ++i)
-      if (map[i].ch == 0) map[i] = AcsByte{static_cast<char>(i), false};
-  info.Select();
-  const char* acsc = Raw("acsc");
-  if (Usable(acsc)) {
-    std::size_t n = std::strlen(acsc);
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-      auto letter = static_cast<unsigned char>(acsc[i]);
-      if (letter != 0 && letter < map.size()) map[letter] = AcsByte{acsc[i + 1], true};
-    }
-  }
-  return map;
-}
 
 }  // namespace
 
@@ -205,7 +172,6 @@ TerminalCaps PainterCaps(const Terminfo& info, ColorDepth depth, const termios& 
 }
 
 std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, const Terminfo& info) {
-  const std::array<AcsByte, 128> acs = AcsMap(info);
   const bool altSet = info.Has("smacs");
   std::array<GlyphBytes, 256> out{};
   for (std::size_t c = 0; c < 256; ++c) {
@@ -218,10 +184,11 @@ std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, 
       std::size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(g.unicode), &state);
       if (g.unicode < 0x80) b.bytes = std::string(1, static_cast<char>(g.unicode));
       else if (n != static_cast<std::size_t>(-1)) b.bytes.assign(buffer, n);
-    } else if (g.kind == Glyph::Kind::LineDrawing) {
-      AcsByte a = acs[static_cast<unsigned char>(g.acs) & 0x7F];
-      if (a.ch != 0) b.bytes = std::string(1, a.ch);
-      b.acs = a.ch != 0 && a.alt && altSet;
+    } else if (g.kind == Glyph::Kind::LineDrawing && g.acs != 0) {
+      // The VT100 letter itself, as curses sends it (in the alternate set
+      // where there is one): the terminal maps it to its own glyph.
+      b.bytes = std::string(1, g.acs);
+      b.acs = altSet;
     }
   }
   return out;

@@ -18,8 +18,8 @@ struct term;
 
 namespace dv {
 
-// One terminal's entry, loaded for one descriptor. Strings come back with
-// their padding worked out; a missing capability is an empty string.
+// One terminal's entry, loaded for one descriptor. Strings come back as
+// they are sent, without padding; a missing capability is an empty string.
 class Terminfo {
  public:
   // Nothing when TERM names no entry (or none at all). Writes nothing.

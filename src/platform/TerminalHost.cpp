@@ -256,7 +256,8 @@ void TerminalHost::RestoreScreen() {
 void TerminalHost::Draw() {
   std::string out = painter_.Paint(model_, modelCursor_);
   const CursorView& cursor = modelCursor_;
-  bool visible = cursor.visible && cursor.row <= std::min(rows_, kRows) && cursor.column <= std::min(columns_, kColumns);
+  bool visible =
+      cursor.visible && cursor.row <= std::min(rows_, kRows) && cursor.column <= std::min(columns_, kColumns);
   if (visible) {
     int shape = cursor.shape == CursorShape::Underline ? 0 : 1;
     if (shape != shapeSent_ || !cursorShown_) {

@@ -71,7 +71,9 @@ class TerminalModes {
     Step step;
     std::string apply, undo;
   };
-  static bool IsModes(Step step) { return step == Step::BreakOff || step == Step::KeyReading || step == Step::ScreenModes; }
+  static bool IsModes(Step step) {
+    return step == Step::BreakOff || step == Step::KeyReading || step == Step::ScreenModes;
+  }
   termios Wanted() const;
   bool SetModes(const termios& t);
   void Undo(const Entry& e);

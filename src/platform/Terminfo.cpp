@@ -13,8 +13,8 @@ namespace {
 
 bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
 
-// A string as it is sent: padding ($<5>, $<2*/>) is for real serial lines
-// and left out, as curses leaves it out on a terminal that controls its flow.
+// A string as it is sent. Padding ($<5>, $<2*/>) is for slow serial lines
+// and left out: no terminal this draws on waits for it.
 std::string Expand(const char* s) {
   std::string out;
   if (!Usable(s)) return out;

@@ -1,23 +1,24 @@
-# The Windows ZIP: the two programs, the README, the licence and the manual
-# as HTML, all in one folder.
+# The Windows ZIP: the programs, the README, the licence and the manuals as
+# HTML, all in one folder.
 #
 #   cpack --config build-win/CPackConfig.cmake   doomvalues-<version>-windows-x86_64.zip
-install(TARGETS doomvalues make-sample-doom RUNTIME DESTINATION .)
+install(TARGETS doomvalues doomvalues-patch make-sample-doom RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
-endif()
+install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
 find_program(DV_MANDOC mandoc)
 if(DV_MANDOC)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doomvalues.html
-    COMMAND sh -c "\"$0\" -T html \"$1\" >\"$2\"" ${DV_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1
-            ${CMAKE_BINARY_DIR}/doomvalues.html
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1 VERBATIM)
-  add_custom_target(manual-html ALL DEPENDS ${CMAKE_BINARY_DIR}/doomvalues.html)
-  install(FILES ${CMAKE_BINARY_DIR}/doomvalues.html DESTINATION .)
+  foreach(dv_page IN ITEMS doomvalues doomvalues-patch doomvalues-make-sample)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${dv_page}.html
+      COMMAND sh -c "\"$0\" -T html \"$1\" >\"$2\"" ${DV_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/man/${dv_page}.1
+              ${CMAKE_BINARY_DIR}/${dv_page}.html
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/${dv_page}.1 VERBATIM)
+    list(APPEND DV_MANUALS_HTML ${CMAKE_BINARY_DIR}/${dv_page}.html)
+  endforeach()
+  add_custom_target(manual-html ALL DEPENDS ${DV_MANUALS_HTML})
+  install(FILES ${DV_MANUALS_HTML} DESTINATION .)
 else()
-  message(WARNING "mandoc not found: the ZIP goes without the manual")
+  message(WARNING "mandoc not found: the ZIP goes without the manuals")
 endif()
 
 set(CPACK_GENERATOR ZIP)

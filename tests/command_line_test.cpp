@@ -2,20 +2,19 @@
 // a terminal: exit code, standard output and error, and which files appear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/CommandRun.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Outcome {
   int code = -1;
@@ -23,34 +22,20 @@ struct Outcome {
   std::set<std::string> files;  // what the directory holds afterwards
 };
 
-std::string Text(const std::string& path) {
-  auto bytes = dvtest::ReadBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 // Runs `program` with `args` in `dir`, in a session of its own (no
 // controlling terminal), input from /dev/null.
 Outcome RunIn(const dvtest::TempDir& dir, const char* program, const std::vector<std::string>& args) {
-  dvtest::TempDir outDir;
-  const std::string out = outDir.file("out"), err = outDir.file("err");
-  dvtest::ChildResult child = dvtest::InChild(
-      [&]() -> std::string {
-        setsid();
-        if (chdir(dir.path().c_str()) != 0) return "chdir failed";
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        return "exec failed";
-      },
-      60s);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.beforeExec = [] {
+    setsid();
+    dup2(open("/dev/null", O_RDONLY), 0);
+  };
+  dvtest::CommandResult run = dvtest::RunCommand(program, args, o);
   Outcome r;
-  if (child.exited && child.text.empty()) r.code = WEXITSTATUS(child.status);
-  r.out = Text(out);
-  r.err = Text(err) + child.text;
+  if (run.exited) r.code = run.code;
+  r.out = run.out;
+  r.err = run.err;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     r.files.insert(entry.path().filename().string());
   return r;
@@ -62,74 +47,96 @@ std::string Joined(const std::vector<std::string>& args) {
   return s.empty() ? "(no arguments)" : s;
 }
 
+// A test name from arguments: letters and digits kept, the rest as "_".
+std::string NameOf(const std::vector<std::string>& args) {
+  std::string name;
+  for (const auto& a : args) {
+    if (!name.empty()) name += "_";
+    for (char c : a) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name.empty() ? "none" : name;
+}
+
+const std::string kNoFileReport =
+    "\r\nFile not found in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+
+struct EditorCase {
+  std::vector<std::string> args;
+  int code;
+  std::string out;  // a pattern for the whole of standard output
+};
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << Joined(c.args); }
+
 // --help and --version answer on standard output and touch nothing; any
 // other argument is ignored, so the editor runs and finds no DOOM.EXE.
-TEST(EditorArguments, HelpAndVersionOpenNoFile) {
-  const std::string report = "\r\nFile not found in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string out;  // a pattern for the whole of standard output
-  } cases[] = {
-      {{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
-      {{"--help"}, 0, "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
-                      "80 columns by 50 rows[^]*man doomvalues\n"},
-      {{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
-      {{"ignored"}, 255, report},
-      {{"-h"}, 255, report},
-      {{"--"}, 255, report},
-  };
-  for (const Case& c : cases) {
-    dvtest::TempDir dir;
-    Outcome r = RunIn(dir, DV_BINARY, c.args);
-    EXPECT_EQ(r.code, c.code) << Joined(c.args) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << Joined(c.args) << "\n" << dvtest::Escaped(r.out);
-    EXPECT_EQ(r.err, "") << Joined(c.args);
-    EXPECT_TRUE(r.files.empty()) << Joined(c.args) << ": a file appeared";
-  }
+class EditorArguments : public ::testing::TestWithParam<EditorCase> {};
+
+TEST_P(EditorArguments, HelpAndVersionOpenNoFile) {
+  const EditorCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, DV_BINARY, c.args);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << dvtest::Escaped(r.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.files.empty()) << "a file appeared";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, EditorArguments,
+    ::testing::Values(EditorCase{{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+                      EditorCase{{"--help"},
+                                 0,
+                                 "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
+                                 "80 columns by 50 rows[^]*man doomvalues\n"},
+                      EditorCase{{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+                      EditorCase{{"ignored"}, 255, kNoFileReport}, EditorCase{{"-h"}, 255, kNoFileReport},
+                      EditorCase{{"--"}, 255, kNoFileReport}),
+    [](const auto& info) { return NameOf(info.param.args); });
+
+struct MakerCase {
+  std::vector<std::string> args;
+  int code;
+  const char* file;  // nullptr: no file at all
+  bool usageOnStderr = false;
+};
+void PrintTo(const MakerCase& c, std::ostream* os) { *os << Joined(c.args); }
 
 // The sample maker's options, parsed as options: the exit code, and which
 // file appears (a full stand-in of 548380 bytes) or none.
-TEST(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* file;  // nullptr: no file at all
-    bool usageOnStderr = false;
-  } cases[] = {
-      {{}, 0, "DOOM.EXE"},
-      {{"game.exe"}, 0, "game.exe"},
-      {{"--force"}, 0, "DOOM.EXE"},
-      {{"game.exe", "--force"}, 0, "game.exe"},
-      {{"--"}, 0, "DOOM.EXE"},
-      {{"--", "--help"}, 0, "--help"},
-      {{"--", "-x"}, 0, "-x"},
-      {{"--help"}, 0, nullptr},
-      {{"--version"}, 0, nullptr},
-      {{"--help", "game.exe"}, 0, nullptr},
-      {{"-x"}, 2, nullptr, true},
-      {{"--bogus"}, 2, nullptr, true},
-      {{"--force=yes"}, 2, nullptr, true},
-      {{"--bogus", "game.exe"}, 2, nullptr, true},
-      {{"one.exe", "two.exe"}, 2, nullptr, true},
-  };
-  for (const Case& c : cases) {
-    dvtest::TempDir dir;
-    Outcome r = RunIn(dir, DV_SAMPLE_MAKER, c.args);
-    const std::string what = Joined(c.args);
-    EXPECT_EQ(r.code, c.code) << what << r.err;
-    if (c.file) {
-      EXPECT_EQ(r.files, std::set<std::string>{c.file}) << what;
-      EXPECT_EQ(dvtest::ReadBytes(dir.file(c.file)), dvtest::SampleBytes()) << what;
-    } else {
-      EXPECT_TRUE(r.files.empty()) << what << ": a file appeared";
-    }
-    if (c.usageOnStderr) {
-      EXPECT_NE(r.err.find("usage: "), std::string::npos) << what << ": " << r.err;
-      EXPECT_EQ(r.out, "") << what;
-    }
+class SampleMakerArguments : public ::testing::TestWithParam<MakerCase> {};
+
+TEST_P(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
+  const MakerCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, DV_SAMPLE_MAKER, c.args);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  if (c.file) {
+    EXPECT_EQ(r.files, std::set<std::string>{c.file});
+    EXPECT_EQ(dvtest::ReadBytes(dir.file(c.file)), dvtest::SampleBytes());
+  } else {
+    EXPECT_TRUE(r.files.empty()) << "a file appeared";
   }
+  if (c.usageOnStderr) {
+    EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SampleMakerArguments,
+                         ::testing::Values(MakerCase{{}, 0, "DOOM.EXE"}, MakerCase{{"game.exe"}, 0, "game.exe"},
+                                           MakerCase{{"--force"}, 0, "DOOM.EXE"},
+                                           MakerCase{{"game.exe", "--force"}, 0, "game.exe"},
+                                           MakerCase{{"--"}, 0, "DOOM.EXE"}, MakerCase{{"--", "--help"}, 0, "--help"},
+                                           MakerCase{{"--", "-x"}, 0, "-x"}, MakerCase{{"--help"}, 0, nullptr},
+                                           MakerCase{{"--version"}, 0, nullptr},
+                                           MakerCase{{"--help", "game.exe"}, 0, nullptr},
+                                           MakerCase{{"-x"}, 2, nullptr, true}, MakerCase{{"--bogus"}, 2, nullptr, true},
+                                           MakerCase{{"--force=yes"}, 2, nullptr, true},
+                                           MakerCase{{"--bogus", "game.exe"}, 2, nullptr, true},
+                                           MakerCase{{"one.exe", "two.exe"}, 2, nullptr, true}),
+                         [](const auto& info) { return NameOf(info.param.args); });
+
+TEST(SampleMaker, HelpAndVersionText) {
   dvtest::TempDir dir;
   EXPECT_NE(RunIn(dir, DV_SAMPLE_MAKER, {"--help"}).out.find("usage: make-sample-doom [--force] [--] [FILE]"),
             std::string::npos);
@@ -137,7 +144,7 @@ TEST(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
 }
 
 // An existing file is replaced only when asked.
-TEST(SampleMakerArguments, AnExistingFileNeedsForce) {
+TEST(SampleMaker, AnExistingFileNeedsForce) {
   dvtest::TempDir dir;
   dvtest::WriteBytes(dir.file("DOOM.EXE"), {'r', 'e', 'a', 'l'});
   Outcome kept = RunIn(dir, DV_SAMPLE_MAKER, {});

@@ -83,39 +83,44 @@ TEST_F(DrawBoxTest, CountsRoundedFromTheReals) {
   EXPECT_EQ(Row(3, 1, 5), "└─ ┘ ");
 }
 
-TEST_F(DrawBoxTest, BadCallsReportAndDrawNothing) {
-  struct Case {
-    float left, top, right, bottom, style, fg, bg;
-    const char* report;
-  } cases[] = {
-      {5, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 5  3  5  10  1  15  1 "},      // left == right
-      {5, 3, 9, 3, 1, 15, 1, "DRAWBOX ERROR: 5  3  9  3  1  15  1 "},        // top == bottom
-      {9, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 9  3  5  10  1  15  1 "},      // inverted
-      {-3, 2, 10, 1, 1, 15, 1, "DRAWBOX ERROR:-3  2  10  1  1  15  1 "},     // negative, in the sign position
-      {1, 1, 10, 10, 0, 15, 1, "DRAWBOX ERROR: 1  1  10  10  0  15  1 "},
-      {1, 1, 10, 10, 4, 15, 1, "DRAWBOX ERROR: 1  1  10  10  4  15  1 "},
-      {1, 1, 10, 10, 2.5f, 15, 1, "DRAWBOX ERROR: 1  1  10  10  2.5  15  1 "},
-      {1, 1, 10, 10, -1, -2, 0.5f, "DRAWBOX ERROR: 1  1  10  10 -1 -2  .5 "},
-  };
-  for (const auto& c : cases) {
-    MemoryHost h;
-    TextConsole con(h);
-    con.SetScreenSize(80, 50);
-    con.ClearScreen();
-    PrintAt(con, "", 1, 20, 14, 0);
-    const CellGrid before = con.Cells();
-    EXPECT_THROW(DrawBox(con, c.left, c.top, c.right, c.bottom, c.style, c.fg, c.bg), BoxErrorEnd) << c.report;
-    std::string report = c.report;
-    EXPECT_EQ(dvtest::RowText(con.Cells(), 20, 1, static_cast<int>(report.size())), report);
-    EXPECT_EQ(con.CellAt(1, 20).attr, 0x0E) << "in the current colours";
-    for (int r = 1; r <= 50; ++r) {
-      if (r == 20) continue;
-      ASSERT_EQ(dvtest::RowText(con.Cells(), r), dvtest::RowText(before, r)) << c.report << " row " << r;
-    }
-    EXPECT_EQ(con.CursorColumn(), 1);  // after the line end
-    EXPECT_EQ(con.CursorRow(), 21);
+struct BadBox {
+  float left, top, right, bottom, style, fg, bg;
+  const char* report;
+};
+void PrintTo(const BadBox& c, std::ostream* os) { *os << c.report; }
+
+class BadCalls : public ::testing::TestWithParam<BadBox> {};
+
+TEST_P(BadCalls, ReportAndDrawNothing) {
+  const BadBox& c = GetParam();
+  MemoryHost h;
+  TextConsole con(h);
+  con.SetScreenSize(80, 50);
+  con.ClearScreen();
+  PrintAt(con, "", 1, 20, 14, 0);
+  const CellGrid before = con.Cells();
+  EXPECT_THROW(DrawBox(con, c.left, c.top, c.right, c.bottom, c.style, c.fg, c.bg), BoxErrorEnd);
+  std::string report = c.report;
+  EXPECT_EQ(dvtest::RowText(con.Cells(), 20, 1, static_cast<int>(report.size())), report);
+  EXPECT_EQ(con.CellAt(1, 20).attr, 0x0E) << "in the current colours";
+  for (int r = 1; r <= 50; ++r) {
+    if (r == 20) continue;
+    ASSERT_EQ(dvtest::RowText(con.Cells(), r), dvtest::RowText(before, r)) << "row " << r;
   }
+  EXPECT_EQ(con.CursorColumn(), 1);  // after the line end
+  EXPECT_EQ(con.CursorRow(), 21);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawBox, BadCalls,
+    ::testing::Values(BadBox{5, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 5  3  5  10  1  15  1 "},   // left == right
+                      BadBox{5, 3, 9, 3, 1, 15, 1, "DRAWBOX ERROR: 5  3  9  3  1  15  1 "},     // top == bottom
+                      BadBox{9, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 9  3  5  10  1  15  1 "},   // inverted
+                      BadBox{-3, 2, 10, 1, 1, 15, 1, "DRAWBOX ERROR:-3  2  10  1  1  15  1 "},  // negative, in the sign position
+                      BadBox{1, 1, 10, 10, 0, 15, 1, "DRAWBOX ERROR: 1  1  10  10  0  15  1 "},
+                      BadBox{1, 1, 10, 10, 4, 15, 1, "DRAWBOX ERROR: 1  1  10  10  4  15  1 "},
+                      BadBox{1, 1, 10, 10, 2.5f, 15, 1, "DRAWBOX ERROR: 1  1  10  10  2.5  15  1 "},
+                      BadBox{1, 1, 10, 10, -1, -2, 0.5f, "DRAWBOX ERROR: 1  1  10  10 -1 -2  .5 "}));
 
 // Each piece of the report obeys the fit rule on its own.
 TEST_F(DrawBoxTest, ReportWrapsPieceByPiece) {

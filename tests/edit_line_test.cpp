@@ -150,7 +150,10 @@ TEST_F(EditLineTest, KeysThatEndInsertMode) {
     h.PressAll(c.key);
     h.Type("\r");
     EditLine(con);
-    ASSERT_GE(h.frames.size(), 2u);
+    if (h.frames.size() < 2) {
+      ADD_FAILURE() << c.what << ": " << h.frames.size() << " waits";
+      continue;
+    }
     EXPECT_EQ(h.frames[h.frames.size() - 2].cursor.shape, CursorShape::HalfBlock) << c.what << " (after Ins)";
     EXPECT_EQ(h.frames.back().cursor.shape, c.insertAfter ? CursorShape::HalfBlock : CursorShape::Underline)
         << c.what;
@@ -295,7 +298,8 @@ TEST_F(EditLineTest, CursorAfterColumn80IsOnTheNextRow) {
     h.Type("Z");
     h.Type("\r");
     EXPECT_EQ(EditLine(con), text + "Z") << what;
-    ASSERT_EQ(h.frames.size(), 5u) << what;
+    EXPECT_EQ(h.frames.size(), 5u) << what;
+    if (h.frames.size() != 5) continue;
     const CursorView* want[] = {&c.typed, &c.left, &c.right, &c.z};
     for (std::size_t i = 0; i < 4; ++i) {
       CursorView v = *want[i];

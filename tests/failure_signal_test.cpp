@@ -70,27 +70,31 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
   return "";
 }
 
-TEST(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
-  const int signals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                         SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
+class SaveUnderSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
+  const int sig = GetParam();
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  dvtest::ChildResult child = dvtest::InChild([&] { return SaveWithSignalAtFirstWrite(dir.path(), sig); });
+  ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
+  const std::string& result = child.text;
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "");
+}
+
+const int kSignals[] = {SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                        SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
 #ifdef SIGPWR
-                         SIGPWR,
+                        SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                         SIGSTKFLT,
+                        SIGSTKFLT,
 #endif
-  };
-  for (int sig : signals) {
-    SCOPED_TRACE(strsignal(sig));
-    dvtest::TempDir dir;
-    dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
-    dvtest::ChildResult child = dvtest::InChild([&] { return SaveWithSignalAtFirstWrite(dir.path(), sig); });
-    ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
-    const std::string& result = child.text;
-    if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
-    EXPECT_EQ(result, "");
-  }
-}
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveUnderSignal, ::testing::ValuesIn(kSignals),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 }  // namespace
 }  // namespace dv

@@ -26,7 +26,6 @@
 #include <functional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/memory/MemoryHost.h"
@@ -372,12 +371,12 @@ TEST(FileFailure, ARunningProgramsImageIsPermissionDenied) {
   } reaper{pid};
   // Busy only once the exec is done.
   const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-  bool running = false;
-  for (auto until = std::chrono::steady_clock::now() + 20s; !running && std::chrono::steady_clock::now() < until;) {
-    std::error_code ec;
-    running = std::filesystem::read_symlink(exe, ec) == std::filesystem::path(file);
-    if (!running) std::this_thread::sleep_for(5ms);
-  }
+  const bool running = dvtest::WaitUntil(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::read_symlink(exe, ec) == std::filesystem::path(file);
+      },
+      20s);
   ASSERT_TRUE(running) << "DOOM.EXE never ran";
   int fd = open(file.c_str(), O_RDWR);
   int err = errno;
@@ -528,7 +527,10 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
     });
-    ASSERT_TRUE(child.exited) << "killed by signal " << WTERMSIG(child.status);
+    if (!child.exited) {
+      ADD_FAILURE() << "killed by signal " << WTERMSIG(child.status);
+      continue;
+    }
     Outcome o = Decode(child.text);
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kDiskFull));

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/CommandRun.h"
@@ -61,17 +60,14 @@ std::string LoadInClient(const std::string& client, const std::string& iwad, con
            "-nomusic", static_cast<char*>(nullptr));
     _exit(127);
   }
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   bool ended = false;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
-    if (ReadText(log).find(kStartedUp) != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  dvtest::WaitUntil(
+      [&] {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        return ended || ReadText(log).find(kStartedUp) != std::string::npos;
+      },
+      std::chrono::seconds(60));
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

@@ -96,6 +96,10 @@ Bytes EditorSave(const Bytes& start, const Values& values) {
 struct UsageCase {
   std::vector<std::string> args;
 };
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << "doomvalues-patch";
+  for (const auto& a : c.args) *os << " " << a;
+}
 
 class PatchUsage : public ::testing::TestWithParam<UsageCase> {};
 

@@ -70,7 +70,10 @@ TEST(PatchText, ALenientPatchSetsAllTenAndListsWhatItPassedOver) {
   for (const std::string end : {"\n", "\r\n"}) {
     SCOPED_TRACE(end.size() == 2 ? "CR LF" : "LF");
     PatchReading r = ReadPatch(Lines(lines, end));
-    ASSERT_FALSE(r.refusal) << r.refusal->line << ": " << r.refusal->text;
+    if (r.refusal) {
+      ADD_FAILURE() << r.refusal->line << ": " << r.refusal->text;
+      continue;
+    }
     // Panel order: health, bullets; max/item bullets, shells, rockets, cells.
     std::vector<std::optional<std::int32_t>> want = {150, 0, 1000000, 1, 2, 3, 6, 7, 4, 5};
     EXPECT_EQ(TenOf(r), want);
@@ -149,7 +152,10 @@ TEST(PatchText, WhatIsWrittenReadsBackTheSame) {
   };
   for (const GameValues& values : cases) {
     PatchReading r = ReadPatch(WritePatch(values, "DOOM.EXE", "1"));
-    ASSERT_FALSE(r.refusal) << r.refusal->text;
+    if (r.refusal) {
+      ADD_FAILURE() << r.refusal->text;
+      continue;
+    }
     EXPECT_TRUE(r.ignored.empty());
     GameValues back = Applied(r, GameValues{});
     back.InitialArmor = values.InitialArmor;

@@ -2,17 +2,11 @@
 // sees at each wait for a key, the bytes of DOOM.EXE afterwards, the exit code.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/memory/MemoryHost.h"
@@ -20,6 +14,9 @@
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"
+#ifndef _WIN32
+#include "support/TmuxPane.h"
+#endif
 
 namespace dv {
 namespace {
@@ -233,134 +230,51 @@ TEST(ProgramRun, SameValueStillCountsAsAChange) {
 }
 
 #ifndef _WIN32  // the terminal host's own binary; the Windows one is driven from its own tests
-// The real binary in a real terminal: a tmux server of our own, 80 by 50.
-class Tmux {
- public:
-  // Runs `command` with dash in a fresh session.
-  explicit Tmux(const std::string& command)
-      : socket_("dvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    ok_ = Run("-f /dev/null new-session -d -x 80 -y 50 " + Quote("dash -c " + Quote(command))) == 0;
-    if (std::FILE* pipe = popen(("tmux -L " + socket_ + " display-message -p '#{socket_path}' 2>/dev/null").c_str(), "r")) {
-      char line[1024];
-      if (std::fgets(line, sizeof line, pipe)) socketPath_ = std::string(line).substr(0, std::strcspn(line, "\n"));
-      pclose(pipe);
-    }
-  }
-  // The server does not remove its socket; we do.
-  ~Tmux() {
-    Run("kill-server >/dev/null 2>&1");
-    if (!socketPath_.empty()) std::filesystem::remove(socketPath_);
-  }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  bool ok() const { return ok_; }
-  void Send(const std::string& keys) { Run("send-keys " + keys); }
-  // The pane's rows, one per line.
-  std::vector<std::string> Capture() {
-    std::vector<std::string> rows;
-    std::string cmd = "tmux -L " + socket_ + " capture-pane -p 2>/dev/null";
-    if (std::FILE* pipe = popen(cmd.c_str(), "r")) {
-      char line[1024];
-      while (std::fgets(line, sizeof line, pipe)) {
-        std::string row(line);
-        if (!row.empty() && row.back() == '\n') row.pop_back();
-        rows.push_back(row);
-      }
-      pclose(pipe);
-    }
-    return rows;
-  }
-  // Polls the pane until `ready` holds; false after the timeout, or at once
-  // when `gone` says there is nothing more to wait for.
-  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
-               const std::function<bool()>& gone, int seconds = 60) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      last_ = Capture();
-      if (ready(last_)) return true;
-      if (gone()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // The pane as last captured, for failure messages.
-  std::string Last() const {
-    std::string text;
-    for (const auto& row : last_) text += row + "\n";
-    return text;
-  }
-  static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
- private:
-  static std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-  }
-  int Run(const std::string& args) { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
-
-  static inline int count_ = 0;
-  std::string socket_;
-  std::string socketPath_;
-  std::vector<std::string> last_;
-  bool ok_ = false;
-};
-
-bool RowHas(const std::vector<std::string>& rows, int row, const std::string& text) {
-  return static_cast<int>(rows.size()) >= row && rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
-}
-
-bool WaitForFile(const std::string& path, int seconds = 60) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One run of the binary in tmux: the terminal modes before and after, the
-// exit status, written into the scratch directory.
+// One run of the binary in an 80 by 50 tmux pane: the terminal modes before
+// and after, the exit status, written into the scratch directory.
 struct TerminalRun {
   TerminalRun()
-      : tmux("cd " + editor.dir.path() + " && stty -g >modes.before && " + DV_BINARY +
+      : pane("cd " + editor.dir.path() + " && stty -g >modes.before && " + DV_BINARY +
              "; echo $? >status.tmp; stty -g >modes.after; mv status.tmp status") {}
-  bool Ended() { return WaitForFile(editor.dir.file("status")); }
-  // Waits for the screen; gives up early when the program has ended.
-  bool Shows(const std::function<bool(const std::vector<std::string>&)>& ready) {
-    return tmux.WaitFor(ready, [this] { return std::filesystem::exists(editor.dir.file("status")); });
+  bool Gone() const { return std::filesystem::exists(editor.dir.file("status")); }
+  bool Ended() const { return dvtest::WaitUntil([this] { return Gone(); }, std::chrono::seconds(60)); }
+  // Waits for `text` in a row (from 1); gives up early when the program has
+  // ended.
+  bool Shows(int row, const std::string& text, const std::string& also = "") const {
+    bool shown = false;
+    dvtest::WaitUntil(
+        [&] { return (shown = pane.RowHas(row, text) && pane.RowHas(row, also)) || Gone(); },
+        std::chrono::seconds(60));
+    return shown;
   }
-  int Status() { return std::stoi(Slurp(editor.dir.file("status"))); }
-  std::string Why() const {
-    return "pane:\n" + tmux.Last() + "exit status: " + Slurp(editor.dir.file("status"));
-  }
-  bool ModesRestored() {
+  int Status() const { return std::stoi(Slurp(editor.dir.file("status"))); }
+  std::string Why() const { return "pane:\n" + pane.Screen() + "exit status: " + Slurp(editor.dir.file("status")); }
+  bool ModesRestored() const {
     std::string before = Slurp(editor.dir.file("modes.before")), after = Slurp(editor.dir.file("modes.after"));
     return !before.empty() && before == after;
   }
 
   Editor editor;
-  Tmux tmux;
+  dvtest::TmuxPane pane;
 };
 
 TEST(RealTerminal, EditAndSave) {
-  if (!Tmux::Available()) GTEST_SKIP() << "no tmux";
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
   TerminalRun run;
-  ASSERT_TRUE(run.tmux.ok());
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 30, "DISCARD CHANGES"); })) << run.Why();
-  run.tmux.Send("Down Down Down Down Down Enter");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 19, "ENTER VALUE ( 0 TO   1000000)"); })) << run.Why();
-  run.tmux.Send("7 5 Enter");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 7, "MAX SHELLS     :  75 "); })) << run.Why();
-  run.tmux.Send("Escape");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 15, "INITIAL ARMOR  ") && RowHas(rows, 15, "SAVE CHANGES"); })) << run.Why();
-  run.tmux.Send("Enter");
+  ASSERT_TRUE(run.pane.ok());
+  ASSERT_TRUE(run.Shows(30, "DISCARD CHANGES")) << run.Why();
+  run.pane.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(run.Shows(19, "ENTER VALUE ( 0 TO   1000000)")) << run.Why();
+  run.pane.Keys("7 5 Enter");
+  ASSERT_TRUE(run.Shows(7, "MAX SHELLS     :  75 ")) << run.Why();
+  run.pane.Keys("Escape");
+  ASSERT_TRUE(run.Shows(15, "INITIAL ARMOR  ", "SAVE CHANGES")) << run.Why();
+  run.pane.Keys("Enter");
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.Status(), 0);
   EXPECT_TRUE(run.ModesRestored());
@@ -370,17 +284,17 @@ TEST(RealTerminal, EditAndSave) {
 }
 
 TEST(RealTerminal, EditAndDiscard) {
-  if (!Tmux::Available()) GTEST_SKIP() << "no tmux";
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
   TerminalRun run;
-  ASSERT_TRUE(run.tmux.ok());
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 30, "DISCARD CHANGES"); })) << run.Why();
-  run.tmux.Send("Enter");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 14, "ENTER VALUE ( 0 TO 200 )"); })) << run.Why();
-  run.tmux.Send("9 Enter");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 2, "INITIAL ARMOR  :  9 "); })) << run.Why();
-  run.tmux.Send("Escape");
-  ASSERT_TRUE(run.Shows([](const auto& rows) { return RowHas(rows, 16, "DISCARD CHANGES"); })) << run.Why();
-  run.tmux.Send("Down Enter");
+  ASSERT_TRUE(run.pane.ok());
+  ASSERT_TRUE(run.Shows(30, "DISCARD CHANGES")) << run.Why();
+  run.pane.Keys("Enter");
+  ASSERT_TRUE(run.Shows(14, "ENTER VALUE ( 0 TO 200 )")) << run.Why();
+  run.pane.Keys("9 Enter");
+  ASSERT_TRUE(run.Shows(2, "INITIAL ARMOR  :  9 ")) << run.Why();
+  run.pane.Keys("Escape");
+  ASSERT_TRUE(run.Shows(16, "DISCARD CHANGES")) << run.Why();
+  run.pane.Keys("Down Enter");
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.Status(), 0);
   EXPECT_TRUE(run.ModesRestored());

@@ -1,5 +1,6 @@
 // The terminal host on a pseudo-terminal: the bytes it sends for a frame and
 // for a change, what it leaves behind, and keys typed on the other side.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/TerminalHost.h"
+#include "platform/TerminalModes.h"
+#include "platform/TerminalSignals.h"
+#include "platform/Terminfo.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -72,8 +78,8 @@ class Pty {
         out_.append(buffer, static_cast<std::size_t>(n));
         heard_.append(buffer, static_cast<std::size_t>(n));
         if (!query_.empty() && heard_.find(query_) != std::string::npos) {
-          (void)!write(master_, reply_.data(), reply_.size());
           query_.clear();
+          action_();
         }
       }
     });
@@ -91,9 +97,13 @@ class Pty {
   const std::string& name() const { return name_; }
   // Answers `query`, once, the way a terminal would.
   void Answer(std::string query, std::string reply) {
+    OnHeard(std::move(query), [this, reply] { (void)!write(master_, reply.data(), reply.size()); });
+  }
+  // Does `action` once `query` has been heard (on the reader's thread).
+  void OnHeard(std::string query, std::function<void()> action) {
     std::lock_guard<std::mutex> lock(mutex_);
     query_ = std::move(query);
-    reply_ = std::move(reply);
+    action_ = std::move(action);
   }
   // Everything the terminal received since the last call, once it has been
   // quiet for a moment.
@@ -108,6 +118,7 @@ class Pty {
     }
   }
   void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void SetModes(const termios& t) { tcsetattr(slave_, TCSANOW, &t); }
   void Resize(int rows, int cols) {
     winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
     ioctl(master_, TIOCSWINSZ, &ws);
@@ -134,26 +145,87 @@ class Pty {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string out_;
-  std::string heard_, query_, reply_;
+  std::string heard_, query_;
+  std::function<void()> action_;
   std::string oldTerm_;
   bool hadTerm_ = false;
 };
 
+// Terminal descriptions of the tests' own, compiled at run time, so that no
+// exact byte depends on this machine's terminfo database. TERMINFO points
+// at them while the object lives.
+class TestTerminfo {
+ public:
+  TestTerminfo() {
+    std::ofstream(dir_.file("test.ti")) << kSource;
+    std::string out = dir_.file("terminfo");
+    ok_ = std::system(("tic -x -o " + out + " " + dir_.file("test.ti") + " 2>/dev/null").c_str()) == 0;
+    if (const char* old = std::getenv("TERMINFO")) old_ = old;
+    hadOld_ = std::getenv("TERMINFO") != nullptr;
+    setenv("TERMINFO", out.c_str(), 1);
+  }
+  ~TestTerminfo() { SetEnv("TERMINFO", hadOld_ ? old_.c_str() : nullptr); }
+  bool ok() const { return ok_; }
 
+  // An xterm-like terminal with 256 colours and cursor styles; one like the
+  // Linux console (no alternate screen, its own cursor sizes, the line
+  // drawing set to enable); one without cursor addressing; and an xterm by
+  // name, which is asked to resize.
+  static constexpr const char* kSource =
+      "dvtest-256|test terminal,\n"
+      "\tam, bce, msgr, xenl, colors#256, cols#80, lines#24, pairs#65536,\n"
+      "\tbel=^G, blink=\\E[5m, bold=\\E[1m, civis=\\E[?25l, clear=\\E[H\\E[2J, cnorm=\\E[?12l\\E[?25h,\n"
+      "\tcr=\\r, csr=\\E[%i%p1%d;%p2%dr, cub=\\E[%p1%dD, cub1=^H, cud=\\E[%p1%dB, cud1=\\n,\n"
+      "\tcuf=\\E[%p1%dC, cuf1=\\E[C, cup=\\E[%i%p1%d;%p2%dH, cuu=\\E[%p1%dA, cuu1=\\E[A,\n"
+      "\tech=\\E[%p1%dX, el=\\E[K, home=\\E[H, hpa=\\E[%i%p1%dG, vpa=\\E[%i%p1%dd,\n"
+      "\top=\\E[39;49m, rev=\\E[7m, rmam=\\E[?7l, smam=\\E[?7h, rmcup=\\E[?1049l, smcup=\\E[?1049h,\n"
+      "\trmir=\\E[4l, rmkx=\\E[?1l\\E>, smkx=\\E[?1h\\E=, sgr0=\\E(B\\E[m,\n"
+      "\tsmacs=\\E(0, rmacs=\\E(B, acsc=qqxxllkkjjmm,\n"
+      "\tsetab=\\E[48;5;%p1%dm, setaf=\\E[38;5;%p1%dm,\n"
+      "\tkcub1=\\EOD, kcud1=\\EOB, kcuf1=\\EOC, kcuu1=\\EOA,\n"
+      "\tSs=\\E[%p1%d q, Se=\\E[2 q,\n"
+      "dvtest-soft|test terminal like a console,\n"
+      "\tcolors#8, pairs#64, el=\\E[K$<3/>, setab=\\E[4%p1%dm, setaf=\\E[3%p1%dm,\n"
+      "\tcivis=\\E[?25l\\E[?1c, cnorm=\\E[?25h\\E[?0c, enacs=\\E)0, smcup@, rmcup@, smkx@, rmkx@, Ss@, Se@,\n"
+      "\tuse=dvtest-256,\n"
+      "dvtest-nocup|test terminal without cursor addressing,\n"
+      "\tcup@, smacs@, rmacs@, colors@, pairs@, Ss@, use=dvtest-256,\n"
+      "xterm-dvtest|test terminal named as an xterm,\n"
+      "\tuse=dvtest-256,\n";
 
-// The exact bytes under xterm-256color: the screen cleared to black once,
-// then only cells that look different, colours only when they change (fg
-// and bg joined in one sequence), the shortest motion, no reset at the end.
+ private:
+  dvtest::TempDir dir_;
+  bool ok_ = false;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+#define REQUIRE_TEST_TERMINFO(t) \
+  if (!(t).ok()) GTEST_SKIP() << "tic missing or failed"
+
+// What the test terminal is sent to take the screen over, and to give it back.
+const std::string kEnter = "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h\x1b[?1h\x1b=";
+const std::string kAskShape = "\x1bP$q q\x1b\\\x1b[c";
+const std::string kHide = "\x1b[?25l";
+const std::string kPlain = "\x1b(B\x1b[m\x1b[39;49m";
+// Newest first: cursor shown, keypad mode off, the normal screen.
+const std::string kLeave = "\x1b[?12l\x1b[?25h\x1b[?1l\x1b>\x1b[50;1H\x1b[?1049l\r";
+
+// The exact bytes on a 256-colour terminal: the screen taken over, cleared
+// to black once, then only cells that look different, colours only when they
+// change (fg and bg joined in one sequence), the shortest motion, no reset at
+// the end; then every step undone, newest first.
 TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
-  Pty pty(50, 80, "xterm-256color");
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
   {
     TerminalHost host(pty.name());
     host.DisableBreak();
     ASSERT_TRUE(host.OpenScreen());
     EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
-    std::string opened = pty.Take();
-    EXPECT_NE(opened.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
-    EXPECT_NE(opened.find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAskShape + kHide));
+    EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << "the screen's raw mode";
 
     CellGrid frame = dvtest::BlankGrid();
     dvtest::PutText(frame, 1, 1, "AB", 0x1F);
@@ -196,11 +268,11 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[55C\x1b[K")) << "to the end of the row";
 
     host.RestoreScreen();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kPlain + kLeave)) << "attributes first, then the undos";
+    termios breakOff = pty.StartModes();
+    breakOff.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    EXPECT_TRUE(SameModes(pty.Modes(), breakOff)) << "the break key stays off until given back";
     host.RestoreBreak();
-    std::string restored = pty.Take();
-    EXPECT_EQ(restored.find("\x1b(B\x1b[m\x1b[39;49m"), 0u) << "attributes put back first: " << dvtest::Escaped(restored);
-    EXPECT_NE(restored.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
-    EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos) << "cursor shown";
     EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
     EXPECT_FALSE(host.ScreenOpen());
     host.RestoreScreen();  // a second time changes nothing
@@ -273,13 +345,15 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
   };
   const Case cases[] = {
       // DECSCUSR; the shape the terminal reported put back, or its own default.
-      {"tmux-256color", "\x1bP1$r4 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[4 q"},
-      {"xterm-256color", "\x1bP1$r6 q\x1b\\\x1b[?62c", "\x1b[3 q", "\x1b[1 q", "\x1b[6 q"},
-      {"xterm-256color", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
-      {"tmux-256color", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // tmux: no DECRQSS
-      {"tmux-256color", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},       // silent
-      {"linux", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
+      {"dvtest-256", "\x1bP1$r4 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[4 q"},
+      {"dvtest-256", "\x1bP1$r6 q\x1b\\\x1b[?62c", "\x1b[3 q", "\x1b[1 q", "\x1b[6 q"},
+      {"dvtest-256", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
+      {"dvtest-256", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // as tmux: no DECRQSS
+      {"dvtest-256", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},       // silent
+      {"dvtest-soft", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
   };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
   for (const Case& c : cases) {
     Pty pty(50, 80, c.term);
     if (c.reply && !c.late) pty.Answer("\x1bP$q q\x1b\\", c.reply);
@@ -315,13 +389,15 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
     std::string sent;  // the only bytes allowed to reach the terminal
   };
   const Case cases[] = {
-      {25, 80, "tmux-256color", ""},
-      {50, 79, "screen", ""},
-      {25, 80, "xterm-256color", "\x1b[8;50;80t"},  // asked, not granted
-      {50, 80, "dumb", ""},                         // no cursor addressing
+      {25, 80, "dvtest-256", ""},
+      {50, 79, "dvtest-256", ""},
+      {25, 80, "xterm-dvtest", "\x1b[8;50;80t"},  // asked, not granted
+      {50, 80, "dvtest-nocup", ""},               // no cursor addressing
       {50, 80, "no-such-terminal", ""},
       {50, 80, nullptr, ""},
   };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
   for (const Case& c : cases) {
     Pty pty(c.rows, c.cols, c.term);
     TerminalHost host(pty.name());
@@ -332,6 +408,165 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
     EXPECT_EQ(pty.Take(), c.sent) << (c.term ? c.term : "no TERM");
     EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << (c.term ? c.term : "no TERM");
   }
+}
+
+// What the host reads from an entry, per entry of the tests' own.
+TEST(Terminfo, WhatEachEntrySays) {
+  struct Case {
+    const char* term;
+    dv::ColorDepth depth;
+    dv::ShapeControl shape;
+    std::string enter, leave;
+    std::string lineGlyph;  // a horizontal line outside a UTF-8 locale
+    bool lineInAltSet;
+  };
+  const Case cases[] = {
+      {"dvtest-256", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
+      // The line-drawing set enabled first; no alternate screen to leave.
+      {"dvtest-soft", dv::ColorDepth::Eight, dv::ShapeControl::LinuxSoft, "\x1b)0\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
+       "\x1b[50;1H\r", "q", true},
+      {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[?1049l\r", "q", false},
+  };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  int null = open("/dev/null", O_WRONLY);
+  const auto glyphs = dv::ChooseGlyphs([](char32_t) { return false; });
+  for (const Case& c : cases) {
+    auto info = dv::Terminfo::Load(c.term, null);
+    ASSERT_NE(info, nullptr) << c.term;
+    EXPECT_EQ(dv::DepthOf(*info), c.depth) << c.term;
+    EXPECT_EQ(dv::ShapeControlOf(*info), c.shape) << c.term;
+    EXPECT_EQ(dvtest::Escaped(dv::ScreenEnter(*info, 50)), dvtest::Escaped(c.enter)) << c.term;
+    EXPECT_EQ(dvtest::Escaped(dv::ScreenLeave(*info, 50)), dvtest::Escaped(c.leave)) << c.term;
+    auto bytes = dv::GlyphBytesFor(glyphs, *info);
+    EXPECT_EQ(bytes[0xC4].bytes, c.lineGlyph) << c.term;
+    EXPECT_EQ(bytes[0xC4].acs, c.lineInAltSet) << c.term;
+    EXPECT_EQ(bytes['A'].bytes, "A") << c.term;
+    EXPECT_EQ(bytes[0x01].bytes, std::string(1, dv::AsciiFor(0x01))) << c.term << ": a stand-in";
+  }
+  EXPECT_EQ(dv::Terminfo::Load("no-such-terminal", null), nullptr);
+  EXPECT_EQ(dv::Terminfo::Load("", null), nullptr);
+  close(null);
+}
+
+// Strings come as they are sent: padding is left out, parameters filled in.
+TEST(Terminfo, StringsWithoutPaddingAndWithParameters) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  int null = open("/dev/null", O_WRONLY);
+  auto info = dv::Terminfo::Load("dvtest-soft", null);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Str("el"), "\x1b[K");
+  EXPECT_EQ(info->Param("cup", 49, 79), "\x1b[50;80H");
+  EXPECT_EQ(info->Param("setaf", 4), "\x1b[34m");
+  EXPECT_EQ(info->Str("smcup"), "") << "cancelled";
+  EXPECT_FALSE(info->Has("smcup"));
+  EXPECT_EQ(dv::BellString(*info), "\a");
+  close(null);
+}
+
+// A window that grows when asked, but not enough: the request is taken back,
+// and nothing else was done, so nothing else is undone.
+TEST(TerminalHost, AStartThatFailsHalfwayUndoesOnlyWhatItDid) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(25, 80, "xterm-dvtest");
+  pty.OnHeard("\x1b[8;50;80t", [&pty] { pty.Resize(40, 80); });
+  TerminalHost host(pty.name());
+  EXPECT_FALSE(host.OpenScreen());
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[8;50;80t\x1b[8;25;80t"));
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+  ASSERT_TRUE(host.RefusedSize().has_value());
+  EXPECT_EQ(host.RefusedSize()->rows, 40);
+}
+
+// The normal end, the string a fatal signal writes, and the host's end all
+// undo the same steps, newest first (here with the cursor's shape changed
+// last), and leave the modes found at start.
+TEST(TerminalHost, EveryEndRunsTheSameUndos) {
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<TerminalHost>&)> end;
+    std::string sent;
+  };
+  const std::string shapeBack = "\x1b[0 q";
+  const Case cases[] = {
+      {"the normal end",
+       [](std::optional<TerminalHost>& h) {
+         h->RestoreScreen();
+         h->RestoreBreak();
+       },
+       kPlain + shapeBack + kLeave},
+      {"the host's end", [](std::optional<TerminalHost>& h) { h.reset(); }, kPlain + shapeBack + kLeave},
+      {"a fatal signal", [](std::optional<TerminalHost>&) { dv::termsig::EmergencyRestore(); },
+       "\x1b(B\x1b[m" + shapeBack + kLeave},
+  };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  for (const Case& c : cases) {
+    Pty pty(50, 80, "dvtest-256");
+    pty.Answer(kAskShape, "\x1b[?62c");  // no shape reported
+    std::optional<TerminalHost> host(std::in_place, pty.name());
+    host->DisableBreak();
+    ASSERT_TRUE(host->OpenScreen());
+    host->Present(dvtest::BlankGrid(), CursorView{5, 7, true, CursorShape::Underline});
+    ASSERT_NE(pty.Take().find("\x1b[3 q"), std::string::npos) << c.name;
+    c.end(host);
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(c.sent)) << c.name;
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << c.name;
+  }
+}
+
+// After a stop the host did not see coming (SIGSTOP, then SIGCONT), the
+// shell may have put its own modes back: the screen's modes and keypad mode
+// come back, and every cell is drawn again.
+TEST(TerminalHost, ContinueReappliesTheModesAndRepaints) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+  host.Present(frame, CursorView{});
+  pty.Take();
+  pty.SetModes(pty.StartModes());
+  raise(SIGCONT);
+  host.Present(frame, CursorView{});
+  std::string again = pty.Take();
+  EXPECT_EQ(again.find("\x1b[?1h\x1b="), 0u) << dvtest::Escaped(again);
+  EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared";
+  EXPECT_NE(again.find("TOP"), std::string::npos) << "drawn again";
+  EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes())));
+  host.RestoreScreen();
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
+// On the screen the bell goes out with the next frame, in the same write;
+// without the screen at once.
+TEST(TerminalHost, TheBellGoesOutWithTheNextFrame) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  TerminalHost host(pty.name());
+  host.Bell();
+  EXPECT_EQ(pty.Take(), "\a") << "no screen";
+  ASSERT_TRUE(host.OpenScreen());
+  CellGrid frame = dvtest::BlankGrid();
+  host.Present(frame, CursorView{});
+  pty.Take();
+  host.Bell();
+  EXPECT_EQ(pty.Take(), "");
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(pty.Take(), "\a") << "nothing else changed";
+  host.Bell();
+  dvtest::PutText(frame, 1, 1, "X", 0x07);
+  host.Present(frame, CursorView{});
+  std::string both = pty.Take();
+  EXPECT_EQ(both.find('\a'), 0u) << dvtest::Escaped(both);
+  EXPECT_NE(both.find('X'), std::string::npos);
 }
 
 TEST(TerminalHost, KeysTypedOnTheTerminal) {

@@ -1,6 +1,5 @@
 // Terminal bytes to PC keys: what each terminal sends for each key the
 // editor knows, decoded to (character code, scan code).
-#include <curses.h>
 #include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
@@ -111,7 +110,7 @@ TEST(TerminalKeys, EveryTerminfoKeyOfTheCheckedTerminals) {
   int null = open("/dev/null", O_WRONLY);
   for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "screen", "screen-256color", "linux"}) {
     int err = 0;
-    if (setupterm(const_cast<char*>(term), null, &err) != OK) {
+    if (setupterm(const_cast<char*>(term), null, &err) != 0) {
       ADD_FAILURE() << "no terminfo entry for " << term;
       continue;
     }

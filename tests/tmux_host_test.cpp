@@ -1,16 +1,16 @@
-// The real binary in a real terminal: a tmux server of our own per test, the
-// program started from a dash script that notes the terminal modes before
-// and after and the exit status. What the pane shows is what a user sees.
+// The real binary in a real terminal: a pane of our own per test, the program
+// started from a dash script that notes the terminal modes before and after
+// and the exit status. What the pane shows is what a user sees.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,26 +20,18 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "support/TmuxPane.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using dvtest::WaitUntil;
+using namespace std::chrono_literals;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-bool Eventually(const std::function<bool()>& ready, int seconds = 30) {
-  auto until = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < until) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  return ready();
-}
-
-bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1 && command -v dash >/dev/null 2>&1") == 0; }
 
 struct Options {
   const char* term = "tmux-256color";
@@ -59,71 +51,35 @@ constexpr const char* kOwnGroup =
     "python3 -c 'import os,signal,sys; os.setpgid(0,0); signal.signal(signal.SIGTTOU,signal.SIG_IGN); "
     "os.tcsetpgrp(0,os.getpgrp()); signal.signal(signal.SIGTTOU,signal.SIG_DFL); os.execvp(sys.argv[1],sys.argv[1:])' ";
 
-// One run: scratch directory, script, tmux server, pane.
-class PaneRun {
- public:
-  explicit PaneRun(const Options& o = {}) : socket_("dvtest-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    if (o.withGame) dvtest::WriteBytes(dir_.file("DOOM.EXE"), dvtest::SampleBytes());
-    std::ofstream script(dir_.file("run.sh"));
-    script << "cd " << dir_.path() << "\n"
-           << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
-           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
-           << "stty -g >modes.before\n"
-           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
-           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
-           << (o.stdinFromNull ? " </dev/null" : "") << "\n"
-           << "echo $? >status.tmp\n"
-           << "stty -g >modes.after\n"
-           << "mv status.tmp status\n"
-           << "exec sleep 600\n";
-    script.close();
-    ok_ = Tmux("-f /dev/null new-session -d -x " + std::to_string(o.columns) + " -y " + std::to_string(o.rows) +
-               " 'dash " + dir_.file("run.sh") + "'") == 0;
-  }
-  ~PaneRun() { Tmux("kill-server >/dev/null 2>&1"); }
+// The process sleeps in a wait for input, not in a pause or at work.
+bool WaitsForInput(int pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  const std::string wchan = Slurp("/proc/" + std::to_string(pid) + "/wchan");
+  return wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos;
+}
 
-  bool ok() const { return ok_; }
+// The scratch directory comes first: the pane's script is written into it.
+struct Scratch {
+  dvtest::TempDir dir_;
+};
+
+// One run: a scratch directory, the script that runs the program in it, the
+// pane.
+class PaneRun : private Scratch, public dvtest::TmuxPane {
+ public:
+  explicit PaneRun(const Options& o = {}) : TmuxPane("dash " + Script(dir_, o), o.columns, o.rows) {}
+
   const dvtest::TempDir& dir() const { return dir_; }
-  int Tmux(const std::string& args) const { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string Output(const std::string& args) const {
-    std::string out;
-    if (std::FILE* p = popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      pclose(p);
-    }
-    return out;
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
-  std::vector<std::string> Rows(bool escapes = false) const {
-    std::vector<std::string> rows;
-    std::string all = Output(std::string("capture-pane -p") + (escapes ? " -e" : ""));
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-      rows.push_back(all.substr(start, nl - start));
-    return rows;
-  }
-  std::string Screen() const {
-    std::string text;
-    for (const auto& r : Rows()) text += r + "\n";
-    return text;
-  }
-  std::string Format(const std::string& f) const {
-    std::string s = Output("display -p '" + f + "'");
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  bool Alternate() const { return Format("#{alternate_on}") == "1"; }
-  bool CursorVisible() const { return Format("#{cursor_flag}") == "1"; }
 
   int Pid() const {
     std::string p;
-    Eventually([&] { return !(p = Slurp(dir_.file("pid"))).empty(); });
+    WaitUntil([&] { return !(p = Slurp(dir_.file("pid"))).empty(); });
     return p.empty() ? -1 : std::stoi(p);
   }
-  bool Ended(int seconds = 30) const {
-    return Eventually([&] { return std::filesystem::exists(dir_.file("status")); }, seconds);
+  bool Ended(std::chrono::milliseconds deadline = 30s) const {
+    return WaitUntil([&] { return std::filesystem::exists(dir_.file("status")); }, deadline);
   }
   int Status() const { return std::stoi(Slurp(dir_.file("status"))); }
   bool ModesRestored() const {
@@ -136,19 +92,17 @@ class PaneRun {
     auto rows = Rows();
     return rows.size() >= 50 && Screen().find("DISCARD CHANGES") != std::string::npos;
   }
-  bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
-  // The same with the rows that the pane wrapped joined again.
-  bool ShowsJoined(const std::string& text) const {
-    return Output("capture-pane -p -J").find(text) != std::string::npos;
+  // The program waits for input (the key prompt drops keys typed during its
+  // pause, which is a sleep).
+  bool WaitsForAKey() const {
+    const int pid = Pid();
+    return WaitUntil([&] { return WaitsForInput(pid); });
   }
-  // Presses a key until the program ends: the report's prompt drops keys
-  // typed during its pause.
+  // Presses a key at the prompt; the program ends.
   bool PressUntilEnded(const std::string& key) const {
-    for (int i = 0; i < 30; ++i) {
-      Keys(key);
-      if (Ended(1)) return true;
-    }
-    return false;
+    if (!WaitsForAKey()) return false;
+    Keys(key);
+    return Ended();
   }
   // From now on each bell the pane hears adds a line to a file.
   void WatchBells() const {
@@ -160,7 +114,7 @@ class PaneRun {
   }
   std::string PaneModes() const {
     std::string out;
-    if (std::FILE* p = popen(("stty -g <" + Format("#{pane_tty}")).c_str(), "r")) {
+    if (std::FILE* p = popen(("stty -g <" + Tty()).c_str(), "r")) {
       char buffer[512];
       while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
       pclose(p);
@@ -169,14 +123,26 @@ class PaneRun {
   }
 
  private:
-  static inline int count_ = 0;
-  dvtest::TempDir dir_;
-  std::string socket_;
-  bool ok_ = false;
+  // Notes the terminal modes before and after and the exit status.
+  static std::string Script(const dvtest::TempDir& dir, const Options& o) {
+    if (o.withGame) dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+    std::ofstream script(dir.file("run.sh"));
+    script << "cd " << dir.path() << "\n"
+           << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
+           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
+           << "stty -g >modes.before\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
+           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
+           << (o.stdinFromNull ? " </dev/null" : "") << "\n"
+           << "echo $? >status.tmp\n"
+           << "stty -g >modes.after\n"
+           << "mv status.tmp status\n";
+    return dir.file("run.sh");
+  }
 };
 
 #define REQUIRE_TMUX() \
-  if (!TmuxAvailable()) GTEST_SKIP() << "tmux or dash missing"
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "tmux or dash missing"
 
 // A direct-colour terminal description (tmux passes 24-bit colour through).
 std::string DirectColourTerminfo(const dvtest::TempDir& dir) {
@@ -197,68 +163,85 @@ bool AsksToSave(const PaneRun& run) {
   return rows.size() > 14 && rows[14].find("SAVE CHANGES") != std::string::npos;
 }
 
+// The menu bar (bright white, in a 256-colour terminal) is on the item.
+bool BarOn(const PaneRun& run, const std::string& item) {
+  for (const auto& r : run.Rows(true))
+    if (r.find("\x1b[38;5;231m" + item) != std::string::npos) return true;
+  return false;
+}
+
 // Per TERM and locale: the screen and its colours as the terminal shows
 // them, the cursor hidden; Esc ends at once and puts everything back.
-TEST(TmuxHost, ShowsTheScreenAndEscEndsIt) {
-  REQUIRE_TMUX();
-  dvtest::TempDir terminfo;
-  struct Case {
-    const char* term;
-    const char* locale;
-    const char* blueCell;  // how capture-pane writes the panel's blue frame
-    const char* frame;     // the frame's top row as capture-pane shows it
-    const char* bar;       // the menu bar's bright white text
-  };
-  const char* k256 = "\x1b[38;5;231mINITIAL ARMOR";
-  const char* k8 = "\x1b[1m\x1b[37mINITIAL ARMOR";  // bright as bold
-  const Case cases[] = {
-      {"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-      {"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-      {"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-      {"screen", "C.UTF-8", "34m", "▄▄▄▄", k8},
-      {"xterm", "C.UTF-8", "34m", "▄▄▄▄", k8},
-      {"linux", "C.UTF-8", "34m", "▄▄▄▄", k8},
-      {"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄", "\x1b[38;2;255;255;255mINITIAL ARMOR"},
-      // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
-      {"tmux-256color", "C", "38;5;19m", "0000", "\x1b[38;5;231m"},
-  };
-  for (const Case& c : cases) {
-    std::string what = std::string(c.term) + " in " + c.locale;
-    Options o;
-    o.term = c.term;
-    o.locale = c.locale;
-    if (std::string(c.term) == "dvtest-direct") {
-      o.terminfo = DirectColourTerminfo(terminfo);
-      if (o.terminfo.empty()) {
-        ADD_FAILURE() << "tic failed";
-        continue;
-      }
-    }
-    PaneRun run(o);
-    ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << what << "\n" << run.Screen();
-    std::string colours;
-    for (const auto& r : run.Rows(true)) colours += r;
-    EXPECT_NE(colours.find(c.blueCell), std::string::npos) << what;
-    EXPECT_NE(colours.find(c.bar), std::string::npos) << what;
-    EXPECT_EQ(run.Rows()[0].find(c.frame), 0u) << what << ": the frame's glyphs";
-    if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
-      EXPECT_TRUE(run.Alternate()) << what;
-    }
-    EXPECT_FALSE(run.CursorVisible()) << what;
+struct LookCase {
+  const char* term;
+  const char* locale;
+  const char* blueCell;  // how capture-pane writes the panel's blue frame
+  const char* frame;     // the frame's top row as capture-pane shows it
+  const char* bar;       // the menu bar's bright white text
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.term << " in " << c.locale; }
 
-    auto t0 = Clock::now();
-    run.Keys("Escape");
-    ASSERT_TRUE(run.Ended()) << what << "\n" << run.Screen();
-    std::printf("%s: Esc to exit status in %lld ms\n", what.c_str(),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()));
-    EXPECT_EQ(run.Status(), 0) << what;
-    EXPECT_TRUE(run.ModesRestored()) << what;
-    EXPECT_TRUE(run.GameUnchanged()) << what;
-    EXPECT_FALSE(run.Alternate()) << what;
-    EXPECT_TRUE(run.CursorVisible()) << what;
-  }
+// A test name of letters, digits and underscores.
+std::string NameOf(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return text;
 }
+
+class TerminalLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(TerminalLooks, ShowsTheScreenAndEscEndsIt) {
+  REQUIRE_TMUX();
+  const LookCase& c = GetParam();
+  dvtest::TempDir terminfo;
+  Options o;
+  o.term = c.term;
+  o.locale = c.locale;
+  if (std::string(c.term) == "dvtest-direct") {
+    o.terminfo = DirectColourTerminfo(terminfo);
+    ASSERT_FALSE(o.terminfo.empty()) << "tic failed";
+  }
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  std::string colours;
+  for (const auto& r : run.Rows(true)) colours += r;
+  EXPECT_NE(colours.find(c.blueCell), std::string::npos);
+  EXPECT_NE(colours.find(c.bar), std::string::npos);
+  EXPECT_EQ(run.Rows()[0].find(c.frame), 0u) << "the frame's glyphs";
+  if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
+    EXPECT_TRUE(run.Alternate());
+  }
+  EXPECT_FALSE(run.CursorVisible());
+
+  auto t0 = Clock::now();
+  run.Keys("Escape");
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  std::printf("%s in %s: Esc to exit status in %lld ms\n", c.term, c.locale,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()));
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+}
+
+constexpr const char* k256 = "\x1b[38;5;231mINITIAL ARMOR";
+constexpr const char* k8 = "\x1b[1m\x1b[37mINITIAL ARMOR";  // bright as bold
+
+INSTANTIATE_TEST_SUITE_P(
+    TmuxHost, TerminalLooks,
+    ::testing::Values(LookCase{"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                      LookCase{"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                      LookCase{"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                      LookCase{"screen", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                      LookCase{"xterm", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                      LookCase{"linux", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                      LookCase{"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄",
+                               "\x1b[38;2;255;255;255mINITIAL ARMOR"},
+                      // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
+                      LookCase{"tmux-256color", "C", "38;5;19m", "0000", "\x1b[38;5;231m"}),
+    [](const auto& info) { return NameOf(std::string(info.param.term) + "_" + info.param.locale); });
 
 // Raw mode: the break, suspend and flow-control keys reach the program as
 // keys (the main menu ignores them) instead of acting on it.
@@ -266,9 +249,13 @@ TEST(TmuxHost, ControlKeysAreKeys) {
   REQUIRE_TMUX();
   PaneRun run;
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
-  run.Keys("C-c C-z C-s C-q C-'\\' C-v");
-  EXPECT_FALSE(run.Ended(1)) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  // Keys are taken in order: the bar's move after them shows they came as
+  // keys and were ignored.
+  run.Keys("C-c C-z C-s C-q C-'\\' C-v Down");
+  EXPECT_TRUE(WaitUntil([&] { return run.RowHas(16, "INITIAL HEALTH") && BarOn(run, "INITIAL HEALTH"); }))
+      << run.Screen();
+  EXPECT_FALSE(run.Ended(0s)) << run.Screen();
   EXPECT_TRUE(run.ShowsEditor());
   run.Keys("Escape");
   ASSERT_TRUE(run.Ended());
@@ -282,7 +269,7 @@ TEST(TmuxHost, StdoutRedirectedGetsNoEscapes) {
   o.stdoutToFile = true;
   PaneRun run(o);
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Escape");
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.Status(), 0);
@@ -296,10 +283,11 @@ TEST(TmuxHost, NoGameFileReportsAndWaitsForAKey) {
   o.withGame = false;
   PaneRun run(o);
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
   EXPECT_TRUE(run.Shows("File not found in line 0 of module")) << run.Screen();
   EXPECT_FALSE(run.Alternate());
-  EXPECT_FALSE(run.Ended(1)) << "waits for the key";
+  EXPECT_TRUE(run.WaitsForAKey());
+  EXPECT_FALSE(run.Ended(0s)) << "waits for the key";
   ASSERT_TRUE(run.PressUntilEnded("x"));
   EXPECT_EQ(run.Status(), 255);
   EXPECT_TRUE(run.ModesRestored());
@@ -309,110 +297,131 @@ TEST(TmuxHost, NoGameFileReportsAndWaitsForAKey) {
 
 // A terminal too small for 80 by 50 is left alone: the report in the normal
 // screen, the modes as they were.
-TEST(TmuxHost, SmallerThan80By50IsAnIllegalFunctionCall) {
+struct PaneSize {
+  int columns, rows;
+};
+void PrintTo(const PaneSize& s, std::ostream* os) { *os << s.columns << "x" << s.rows; }
+
+class TooSmall : public ::testing::TestWithParam<PaneSize> {};
+
+TEST_P(TooSmall, IsAnIllegalFunctionCall) {
   REQUIRE_TMUX();
-  for (auto [columns, rows] : {std::pair{80, 49}, std::pair{79, 50}, std::pair{100, 25}}) {
-    Options o;
-    o.columns = columns;
-    o.rows = rows;
-    o.term = "xterm-256color";  // asks for 80 by 50 first; tmux does not grant it
-    PaneRun run(o);
-    ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
-    EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module")) << run.Screen();
-    EXPECT_FALSE(run.Alternate());
-    EXPECT_TRUE(run.CursorVisible());
-    ASSERT_TRUE(run.PressUntilEnded("Enter"));
-    EXPECT_EQ(run.Status(), 255);
-    EXPECT_TRUE(run.ModesRestored());
-    EXPECT_TRUE(run.GameUnchanged());
-    // After the end, on standard error: the size found, the size needed.
-    const std::string hint = "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
-                             " (columns x rows), the editor needs at least 80x50";
-    EXPECT_TRUE(Eventually([&] { return run.ShowsJoined(hint); })) << run.Screen();
-  }
+  const auto [columns, rows] = GetParam();
+  Options o;
+  o.columns = columns;
+  o.rows = rows;
+  o.term = "xterm-256color";  // asks for 80 by 50 first; tmux does not grant it
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module")) << run.Screen();
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+  ASSERT_TRUE(run.PressUntilEnded("Enter"));
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.GameUnchanged());
+  // After the end, on standard error: the size found, the size needed.
+  const std::string hint = "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+                           " (columns x rows), the editor needs at least 80x50";
+  EXPECT_TRUE(WaitUntil([&] { return run.ShowsJoined(hint); })) << run.Screen();
 }
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, TooSmall, ::testing::Values(PaneSize{80, 49}, PaneSize{79, 50}, PaneSize{100, 25}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
 
 // With standard output in a file, that file gets exactly the report, as
 // ever; the hint goes to standard error only when that is a terminal.
-TEST(TmuxHost, TooSmallHintOnlyOnATerminalsStandardError) {
+class TooSmallHint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TooSmallHint, OnlyOnATerminalsStandardError) {
   REQUIRE_TMUX();
+  const bool stderrToFile = GetParam();
   const std::regex report("\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  for (bool stderrToFile : {false, true}) {
-    Options o;
-    o.columns = 79;
-    o.stdoutToFile = true;
-    o.stderrToFile = stderrToFile;
-    PaneRun run(o);
-    ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(run.Ended()) << run.Screen();
-    EXPECT_EQ(run.Status(), 255);
-    const std::string out = Slurp(run.dir().file("out.txt"));
-    EXPECT_TRUE(std::regex_match(out, report)) << dvtest::Escaped(out);
-    const std::string hint =
-        "doomvalues: this terminal is 79x50 (columns x rows), the editor needs at least 80x50; how to get that: the "
-        "README, section \"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS";
-    if (stderrToFile) {
-      EXPECT_EQ(Slurp(run.dir().file("err.txt")), "") << "standard error is a file";
-    } else {
-      EXPECT_TRUE(run.ShowsJoined(hint)) << run.Screen();
-    }
-    EXPECT_TRUE(run.ModesRestored());
-    EXPECT_TRUE(run.GameUnchanged());
+  Options o;
+  o.columns = 79;
+  o.stdoutToFile = true;
+  o.stderrToFile = stderrToFile;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 255);
+  const std::string out = Slurp(run.dir().file("out.txt"));
+  EXPECT_TRUE(std::regex_match(out, report)) << dvtest::Escaped(out);
+  const std::string hint =
+      "doomvalues: this terminal is 79x50 (columns x rows), the editor needs at least 80x50; how to get that: the "
+      "README, section \"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS";
+  if (stderrToFile) {
+    EXPECT_EQ(Slurp(run.dir().file("err.txt")), "") << "standard error is a file";
+  } else {
+    EXPECT_TRUE(run.ShowsJoined(hint)) << run.Screen();
   }
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.GameUnchanged());
 }
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, TooSmallHint, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "StandardErrorInAFile" : "StandardErrorOnTheTerminal");
+});
 
 TEST(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
   REQUIRE_TMUX();
   PaneRun run;
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   const std::string before = run.Screen();
   run.Tmux("resize-window -x 50 -y 20");
-  ASSERT_TRUE(Eventually([&] { return run.Rows().size() == 20; }));
-  EXPECT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR") != std::string::npos; })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows().size() == 20; }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR") != std::string::npos; })) << run.Screen();
   run.Tmux("resize-window -x 80 -y 50");
-  EXPECT_TRUE(Eventually([&] { return run.Screen() == before; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen() == before; })) << run.Screen();
   // Still working: a value edited after the resize shows up.
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
   run.Keys("5 Enter");
-  EXPECT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; })) << run.Screen();
   run.Keys("Escape");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("SAVE CHANGES"); }));
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("SAVE CHANGES"); }));
 }
 
 // Stopped from outside with a change pending: nothing saved, the terminal
 // put back, 128 + the signal. The fatal signals put it back too.
-TEST(TmuxHost, SignalsFromOutsideEndWithoutSaving) {
+class FromOutside : public ::testing::TestWithParam<int> {};
+
+TEST_P(FromOutside, ASignalEndsWithoutSaving) {
   REQUIRE_TMUX();
-  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
-                         SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
+  const int sig = GetParam();
+  PaneRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  run.Keys("5 Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+      << run.Screen();
+  ASSERT_EQ(kill(run.Pid(), sig), 0);
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 128 + sig);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+}
+
+const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP,
 #ifdef SIGPWR
-                         SIGPWR,
+                               SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                         SIGSTKFLT,
+                               SIGSTKFLT,
 #endif
-  };
-  for (int sig : signals) {
-    PaneRun run;
-    ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
-    run.Keys("Enter");
-    ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
-    run.Keys("5 Enter");
-    ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
-        << run.Screen();
-    ASSERT_EQ(kill(run.Pid(), sig), 0);
-    ASSERT_TRUE(run.Ended()) << strsignal(sig);
-    EXPECT_EQ(run.Status(), 128 + sig) << strsignal(sig);
-    EXPECT_TRUE(run.ModesRestored()) << strsignal(sig);
-    EXPECT_TRUE(run.GameUnchanged()) << strsignal(sig);
-    EXPECT_FALSE(run.Alternate()) << strsignal(sig);
-    EXPECT_TRUE(run.CursorVisible()) << strsignal(sig);
-  }
-}
+};
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(kOutsideSignals),
+                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 TEST(TmuxHost, SuspendAndContinueRepaint) {
   REQUIRE_TMUX();
@@ -421,26 +430,26 @@ TEST(TmuxHost, SuspendAndContinueRepaint) {
   o.ownGroup = true;
   PaneRun run(o);
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   const std::string before = run.Screen();
   const int pid = run.Pid();
 
   // SIGTSTP: the normal screen while stopped, the same screen after.
   kill(pid, SIGTSTP);
-  EXPECT_TRUE(Eventually([&] { return !run.Alternate() && run.CursorVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !run.Alternate() && run.CursorVisible(); }));
   EXPECT_EQ(run.PaneModes(), Slurp(run.dir().file("modes.before"))) << "the modes of the start while stopped";
   kill(pid, SIGCONT);
-  EXPECT_TRUE(Eventually([&] { return run.Alternate() && run.Screen() == before; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run.Alternate() && run.Screen() == before; })) << run.Screen();
   EXPECT_FALSE(run.CursorVisible());
 
   // SIGSTOP gives no warning: scribble on the screen meanwhile; SIGCONT
   // draws every cell again.
   kill(pid, SIGSTOP);
-  std::string tty = run.Format("#{pane_tty}");
+  std::string tty = run.Tty();
   { std::ofstream(tty) << "\x1b[5;5HSCRIBBLE\x1b[1;1H"; }
-  EXPECT_TRUE(Eventually([&] { return run.Shows("SCRIBBLE"); }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Shows("SCRIBBLE"); }));
   kill(pid, SIGCONT);
-  EXPECT_TRUE(Eventually([&] { return run.Screen() == before; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run.Screen() == before; })) << run.Screen();
 
   // Keys still arrive raw: Esc ends at once.
   run.Keys("Escape");
@@ -530,50 +539,56 @@ std::string SeenScreen(const std::vector<std::string>& rows) {
 // pane (glyphs and colours) must be what a full repaint from a scribbled
 // screen gives, per kind of terminal: background colour erase or none,
 // 256/16/8 colours, line drawing in the C locale.
-TEST(TmuxHost, UpdatesLeaveWhatAFullRepaintShows) {
-  REQUIRE_TMUX();
-  struct Case {
-    const char* term;
-    const char* locale;
-  };
-  const Case cases[] = {
-      {"xterm-256color", "C.UTF-8"}, {"tmux-256color", "C.UTF-8"}, {"xterm", "C.UTF-8"},
-      {"screen", "C.UTF-8"},         {"tmux-256color", "C"},
-  };
-  for (const Case& c : cases) {
-    std::string what = std::string(c.term) + " in " + c.locale;
-    Options o;
-    o.term = c.term;
-    o.locale = c.locale;
-    PaneRun run(o);
-    ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << what << "\n" << run.Screen();
-    auto pane = [&] { return SeenScreen(run.Rows(true)); };
-    run.Keys("Down Up Up Down Down Down Down Up Enter");
-    ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << what << "\n" << run.Screen();
-    run.Keys("7 5 Enter");
-    ASSERT_TRUE(Eventually([&] { return run.Rows()[3].find("INITIAL BULLETS:  75 ") != std::string::npos; }))
-        << what << "\n"
-        << run.Screen();
-    run.Keys("Down Down Escape");
-    ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << what << "\n" << run.Screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string updated = pane();
+struct TermCase {
+  const char* term;
+  const char* locale;
+};
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term << " in " << c.locale; }
 
-    const int pid = run.Pid();
-    kill(pid, SIGSTOP);
-    { std::ofstream(run.Format("#{pane_tty}")) << "\x1b[1;1H\x1b[7mSCRIBBLE\x1b[m"; }
-    ASSERT_TRUE(Eventually([&] { return run.Shows("SCRIBBLE"); })) << what;
-    kill(pid, SIGCONT);
-    std::string repainted;
-    EXPECT_TRUE(Eventually([&] { return (repainted = pane()) == updated; }, 10)) << what << "\nupdated:\n"
-                                                                                 << updated << "\nrepainted:\n"
-                                                                                 << repainted;
-    run.Keys("Escape");
-    ASSERT_TRUE(run.Ended()) << what;
-    EXPECT_TRUE(run.ModesRestored()) << what;
-  }
+class Updates : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(Updates, LeaveWhatAFullRepaintShows) {
+  REQUIRE_TMUX();
+  const TermCase& c = GetParam();
+  Options o;
+  o.term = c.term;
+  o.locale = c.locale;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  auto pane = [&] { return SeenScreen(run.Rows(true)); };
+  run.Keys("Down Up Up Down Down Down Down Up Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  run.Keys("7 5 Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[3].find("INITIAL BULLETS:  75 ") != std::string::npos; }))
+      << run.Screen();
+  run.Keys("Down Down Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
+  // The whole update drawn: the program waits for the next key, and tmux
+  // has taken in all it wrote.
+  const int pid = run.Pid();
+  ASSERT_TRUE(WaitUntil([&] { return WaitsForInput(pid); })) << Slurp("/proc/" + std::to_string(pid) + "/wchan");
+  ASSERT_TRUE(run.CaughtUp());
+  const std::string updated = pane();
+
+  kill(pid, SIGSTOP);
+  { std::ofstream(run.Tty()) << "\x1b[1;1H\x1b[7mSCRIBBLE\x1b[m"; }
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("SCRIBBLE"); }));
+  kill(pid, SIGCONT);
+  std::string repainted;
+  EXPECT_TRUE(WaitUntil([&] { return (repainted = pane()) == updated; }, 10s)) << "updated:\n"
+                                                                               << updated << "\nrepainted:\n"
+                                                                               << repainted;
+  run.Keys("Escape");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_TRUE(run.ModesRestored());
 }
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, Updates,
+                         ::testing::Values(TermCase{"xterm-256color", "C.UTF-8"}, TermCase{"tmux-256color", "C.UTF-8"},
+                                           TermCase{"xterm", "C.UTF-8"}, TermCase{"screen", "C.UTF-8"},
+                                           TermCase{"tmux-256color", "C"}),
+                         [](const auto& info) { return NameOf(std::string(info.param.term) + "_" + info.param.locale); });
 
 // CPU time (user + system, in clock ticks) a process has used so far.
 long CpuTicks(int pid) {
@@ -596,14 +611,16 @@ TEST(TmuxHost, WaitsIdleAndEndsOnHangUp) {
   REQUIRE_TMUX();
   PaneRun run;
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   const int pid = run.Pid();
+  ASSERT_TRUE(run.WaitsForAKey());
+  // What is measured is a span of time: a second of waiting.
   long before = CpuTicks(pid);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   long used = CpuTicks(pid) - before;
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "CPU ticks used in a second of waiting";
   run.Tmux("kill-server");
-  EXPECT_TRUE(Eventually([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
+  EXPECT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
   EXPECT_TRUE(run.GameUnchanged());
 }
 
@@ -616,16 +633,16 @@ TEST(TmuxHost, BreakStopRestoresTheTerminal) {
   REQUIRE_TMUX();
   PaneRun run;
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO 200 )"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO 200 )"); })) << run.Screen();
   // The line editor shows the cursor where typing goes: column 19, row 15.
-  EXPECT_TRUE(Eventually([&] { return run.CursorVisible(); }));
-  EXPECT_EQ(run.Format("#{cursor_x},#{cursor_y}"), "18,14");
+  EXPECT_TRUE(WaitUntil([&] { return run.CursorVisible(); }));
+  EXPECT_EQ(run.Cursor(), "18,14");
   run.Keys("1 2");
-  EXPECT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "20,14"; }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Cursor() == "20,14"; }));
   run.Keys("C-c");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("12*Break*") && run.Shows("Hit any key to return to system"); }))
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("12*Break*") && run.Shows("Hit any key to return to system"); }))
       << run.Screen();
   ASSERT_TRUE(run.PressUntilEnded("x"));
   EXPECT_EQ(run.Status(), 0);
@@ -637,10 +654,10 @@ TEST(TmuxHost, BreakStopRestoresTheTerminal) {
 
 // The dialog of MAXIMUM SHELLS (item 6) types from column 19 of row 20.
 void OpenMaxShellsDialog(const PaneRun& run) {
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Down Down Down Down Down Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
-  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "18,19"; }));
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "18,19"; }));
 }
 
 std::string Typed(int n) {
@@ -658,9 +675,9 @@ TEST(TmuxHost, BreakAfterTheTextWrapsCellByCell) {
   ASSERT_TRUE(run.ok());
   OpenMaxShellsDialog(run);
   run.Keys("-l " + Typed(58));
-  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "76,19"; })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "76,19"; })) << run.Screen();
   run.Keys("C-c");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
   auto rows = run.Rows();
   ASSERT_GE(rows.size(), 22u);
   EXPECT_EQ(rows[19].substr(rows[19].size() - 4 - 58, 58 + 4), Typed(58) + "*Bre") << run.Screen();
@@ -680,25 +697,25 @@ TEST(TmuxHost, CursorAfterColumn80IsOnTheNextRow) {
   ASSERT_TRUE(run.ok());
   OpenMaxShellsDialog(run);
   auto cursorAt = [&](const char* where) {
-    return Eventually([&] { return run.CursorVisible() && run.Format("#{cursor_x},#{cursor_y}") == where; });
+    return WaitUntil([&] { return run.CursorVisible() && run.Cursor() == where; });
   };
   run.Keys("-l " + Typed(61));
-  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  EXPECT_TRUE(cursorAt("79,19")) << run.Cursor();
   run.Keys("-l " + Typed(1));
-  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  EXPECT_TRUE(cursorAt("0,20")) << run.Cursor();
   run.Keys("Left");
-  EXPECT_TRUE(cursorAt("79,19")) << run.Format("#{cursor_x},#{cursor_y}");
+  EXPECT_TRUE(cursorAt("79,19")) << run.Cursor();
   run.Keys("Right");
-  EXPECT_TRUE(cursorAt("0,20")) << run.Format("#{cursor_x},#{cursor_y}");
+  EXPECT_TRUE(cursorAt("0,20")) << run.Cursor();
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("INVALID ENTRY, PRESS A KEY..."); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("INVALID ENTRY, PRESS A KEY..."); })) << run.Screen();
   run.Keys("x");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
   run.Keys("5 Enter");
-  EXPECT_TRUE(Eventually([&] { return run.Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
+  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
       << run.Screen();
   run.Keys("Escape");
-  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
   run.Keys("Down Enter");
   ASSERT_TRUE(run.Ended()) << run.Screen();
   EXPECT_EQ(run.Status(), 0);
@@ -727,9 +744,9 @@ TEST(TmuxHost, FatalReportOnTheScreenThenRestored) {
   ASSERT_TRUE(run.ok());
   Immutable lock(run.dir().file("DOOM.EXE"));
   if (!lock.ok()) GTEST_SKIP() << "chattr +i refused here (needs root and a file system with inode flags)";
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Up Up Enter");  // item 15, SAVE CHANGES
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     return run.Shows("Path/File access error in line 0 of module DVEDITOR at address ") &&
            run.Shows("Hit any key to return to system");
   })) << run.Screen();
@@ -747,11 +764,11 @@ namespace {
 
 // A value edited (the armour set to 5), back in the main menu.
 void EditArmour(const PaneRun& run) {
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
   run.Keys("5 Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
       << run.Screen();
 }
 
@@ -762,19 +779,19 @@ TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
   PaneRun run;
   ASSERT_TRUE(run.ok());
   run.WatchBells();
-  ASSERT_TRUE(Eventually([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   // In the line editor Alt+X leaves the typed line as it was.
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
   run.Keys("1 2");
-  ASSERT_TRUE(Eventually([&] { return run.Format("#{cursor_x},#{cursor_y}") == "20,14"; }));
+  ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "20,14"; }));
   const std::string typed = run.Rows()[14];
   run.Keys("M-x");
-  ASSERT_TRUE(Eventually([&] { return run.Bells() == 1; })) << "Alt+X in the line editor";
+  ASSERT_TRUE(WaitUntil([&] { return run.Bells() == 1; })) << "Alt+X in the line editor";
   EXPECT_EQ(run.Rows()[14], typed);
-  EXPECT_EQ(run.Format("#{cursor_x},#{cursor_y}"), "20,14");
+  EXPECT_EQ(run.Cursor(), "20,14");
   run.Keys("Enter");
-  ASSERT_TRUE(Eventually([&] { return run.Rows()[1].find("INITIAL ARMOR  :  12 ") != std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  12 ") != std::string::npos; }))
       << run.Screen();
   const std::string menu = run.Screen();
 
@@ -782,13 +799,13 @@ TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
   for (const char* key : {"M-Enter", "M-x", "M-h", "M-X"}) {
     run.Keys(key);
     ++bells;
-    ASSERT_TRUE(Eventually([&] { return run.Bells() == bells; })) << key << "\n" << run.Screen();
-    EXPECT_FALSE(run.Ended(0)) << key;
+    ASSERT_TRUE(WaitUntil([&] { return run.Bells() == bells; })) << key << "\n" << run.Screen();
+    EXPECT_FALSE(run.Ended(0s)) << key;
     EXPECT_FALSE(AsksToSave(run)) << key;
     EXPECT_EQ(run.Screen(), menu) << key;
   }
   run.Keys("Escape");
-  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
   run.Keys("Down Enter");  // DISCARD CHANGES
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.Status(), 0);
@@ -804,17 +821,17 @@ TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
   ASSERT_TRUE(run.ok());
   EditArmour(run);
   const std::string screen = run.Screen();
-  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status; sleep 600'");
-  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
+  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
   EXPECT_EQ(Slurp(run.dir().file("second.status")), "255\n");
   EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "), 0u)
       << Slurp(run.dir().file("second.out"));
   EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_FALSE(run.Ended(0));
+  EXPECT_FALSE(run.Ended(0s));
   EXPECT_EQ(run.Screen(), screen);
 
   run.Keys("Escape");
-  ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
   run.Keys("Enter");  // SAVE CHANGES
   ASSERT_TRUE(run.Ended());
   EXPECT_EQ(run.Status(), 0);
@@ -826,50 +843,55 @@ TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
 // DOOM.EXE replaced or removed while the editor is open: the save writes
 // nothing and fails, and the report stays on the terminal after the end,
 // with the key prompt and without it.
-TEST(TmuxHost, AFileReplacedOrRemovedFailsTheSaveAndTheReportStays) {
+struct GoneCase {
+  const char* name;
+  const char* shell;  // run in the directory while the editor is open
+  const char* message;
+  bool prompt;
+};
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class FileGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(FileGone, TheSaveFailsAndTheReportStays) {
   REQUIRE_TMUX();
-  struct Case {
-    const char* what;
-    const char* shell;  // run in the directory while the editor is open
-    const char* message;
-    bool prompt;
-  };
-  const Case cases[] = {
-      {"moved over", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", true},
-      {"removed", "rm DOOM.EXE", "File not found", true},
-      {"moved over, no prompt", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", false},
-      {"removed, no prompt", "rm DOOM.EXE", "File not found", false},
-  };
-  for (const Case& c : cases) {
-    Options o;
-    o.stdinFromNull = !c.prompt;
-    PaneRun run(o);
-    ASSERT_TRUE(run.ok());
-    EditArmour(run);
-    ASSERT_EQ(std::system(("cd " + run.dir().path() + " && " + c.shell).c_str()), 0) << c.what;
-    run.Keys("Escape");
-    ASSERT_TRUE(Eventually([&] { return AsksToSave(run); })) << run.Screen();
-    run.Keys("Enter");
-    const std::string report = std::string(c.message) + " in line 0 of module DVEDITOR at address ";
-    if (c.prompt) {
-      ASSERT_TRUE(Eventually([&] { return run.Shows(report) && run.Shows("Hit any key to return to system"); }))
-          << c.what << "\n" << run.Screen();
-      ASSERT_TRUE(run.PressUntilEnded("x")) << c.what;
-    }
-    ASSERT_TRUE(run.Ended()) << c.what;
-    EXPECT_EQ(run.Status(), 255) << c.what;
-    if (std::string(c.shell).rfind("rm", 0) == 0) {
-      EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE"))) << c.what;
-    } else {
-      EXPECT_TRUE(run.GameUnchanged()) << c.what << ": the file now named DOOM.EXE";
-    }
-    // Back on the normal screen, the report is what the terminal shows.
-    EXPECT_FALSE(run.Alternate()) << c.what;
-    EXPECT_TRUE(run.CursorVisible()) << c.what;
-    EXPECT_TRUE(run.Shows(report)) << c.what << "\n" << run.Screen();
-    EXPECT_FALSE(run.Shows("Hit any key")) << c.what;
-    EXPECT_TRUE(run.ModesRestored()) << c.what;
+  const GoneCase& c = GetParam();
+  Options o;
+  o.stdinFromNull = !c.prompt;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  EditArmour(run);
+  ASSERT_EQ(std::system(("cd " + run.dir().path() + " && " + c.shell).c_str()), 0);
+  run.Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
+  run.Keys("Enter");
+  const std::string report = std::string(c.message) + " in line 0 of module DVEDITOR at address ";
+  if (c.prompt) {
+    ASSERT_TRUE(WaitUntil([&] { return run.Shows(report) && run.Shows("Hit any key to return to system"); }))
+        << run.Screen();
+    ASSERT_TRUE(run.PressUntilEnded("x"));
   }
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.Status(), 255);
+  if (std::string(c.shell).rfind("rm", 0) == 0) {
+    EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE")));
+  } else {
+    EXPECT_TRUE(run.GameUnchanged()) << "the file now named DOOM.EXE";
+  }
+  // Back on the normal screen, the report is what the terminal shows.
+  EXPECT_FALSE(run.Alternate());
+  EXPECT_TRUE(run.CursorVisible());
+  EXPECT_TRUE(run.Shows(report)) << run.Screen();
+  EXPECT_FALSE(run.Shows("Hit any key"));
+  EXPECT_TRUE(run.ModesRestored());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TmuxHost, FileGone,
+    ::testing::Values(GoneCase{"MovedOver", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", true},
+                      GoneCase{"Removed", "rm DOOM.EXE", "File not found", true},
+                      GoneCase{"MovedOverNoPrompt", "cp DOOM.EXE n && mv n DOOM.EXE", "Path/File access error", false},
+                      GoneCase{"RemovedNoPrompt", "rm DOOM.EXE", "File not found", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -93,7 +93,10 @@ TEST(TypedText, LinesGiveTheirCandidateValues) {
       EXPECT_FALSE(got.has_value()) << "line [" << c.line << "] gave " << got.value_or(0);
       continue;
     }
-    ASSERT_TRUE(got.has_value()) << "line [" << c.line << "] asked to redo";
+    if (!got.has_value()) {
+      ADD_FAILURE() << "line [" << c.line << "] asked to redo";
+      continue;
+    }
     if (std::isinf(c.candidate)) {
       EXPECT_EQ(*got, c.candidate) << "line [" << c.line << "]";
     } else {

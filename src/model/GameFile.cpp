@@ -1,9 +1,5 @@
 #include "model/GameFile.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
-
 #include <cstring>
 
 #include "model/Failure.h"
@@ -41,15 +37,6 @@ void GameFile::Open(const std::string& directory, const std::string& fileName) {
 #endif
   if (error != FileError::None) FailFile(error);
   probe.Close();
-
-#ifndef _WIN32
-  // Past a file-size limit a write must fail and be reported ("Disk full"),
-  // not kill the program halfway through a save.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, nullptr);
-#endif
 
   error = file_.Open(name, Access::ReadWrite);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);

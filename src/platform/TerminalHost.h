@@ -1,24 +1,24 @@
-// The host on the controlling terminal: ncursesw for terminfo, the terminal
-// modes and the alternate screen; cells drawn by TerminalPainter; keys read
-// straight from the terminal and decoded by KeyDecoder. Everything goes to
-// the terminal device itself, so standard output can be redirected.
+// The host on the controlling terminal, on terminfo alone: the terminal's
+// capabilities from its entry (Terminfo), its modes and every change made
+// to it with the way back (TerminalModes), keys read and decoded straight
+// from it (TerminalInput), cells drawn by TerminalPainter. Every byte goes
+// to the terminal device itself, so standard output can be redirected.
 #pragma once
 
 #include <termios.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "console/Host.h"
 #include "platform/ColorMap.h"
-#include "platform/Glyphs.h"
-#include "platform/KeyDecoder.h"
+#include "platform/ProcessPolicy.h"
+#include "platform/TerminalInput.h"
+#include "platform/TerminalModes.h"
 #include "platform/TerminalPainter.h"
-
-struct screen;
+#include "platform/Terminfo.h"
 
 namespace dv {
 
@@ -56,60 +56,51 @@ class TerminalHost final : public Host {
   int EscDelayMs() const { return escDelayMs_; }
 
  private:
-  enum class ShapeControl { None, Decscusr, LinuxSoft };
+  using Clock = std::chrono::steady_clock;
+  using Step = TerminalModes::Step;
 
   bool SameTerminal(int fd) const;
-  void Send(std::string_view bytes) const;
-  void ApplyShellModes();
+  bool StartScreen(const char* termName);
+  void EndScreen();
   void EnterKeyMode();
-  bool StartCurses();
-  void EndCurses();
-  TerminalCaps ReadCaps() const;
   void Draw();
-  void HandleNotedSignals();
+  void HandleEvents();
   void Resized();
   void Suspend();
-  void Continued();
-  std::size_t Pump();  // reads what is waiting; the byte count
-  void BuildEmergency();
+  void Continued(bool afterStop);
+  void TakeReplies();
   void AskCursorShape();
   void AwaitShapeAnswer();
   std::string ShapeBack() const;
 
+  ProcessPolicy policy_;  // first in, last out
   std::string device_;
-  int fd_ = -1;    // the terminal: modes, ncurses output, our own escapes
+  int fd_ = -1;    // the terminal: modes and every byte of output
   int inFd_ = -1;  // the same terminal opened again, non-blocking, for keys
-  termios start_{};
-  bool haveStart_ = false;
+  int escDelayMs_ = 25;
+  std::optional<TerminalModes> modes_;  // while the terminal is usable
+  std::unique_ptr<Terminfo> info_;
+  TerminalInput input_{-1, 25};
   bool breakOff_ = false;
-  bool keyMode_ = false;  // raw key reading while the screen is not open
 
   bool open_ = false;
-  screen* screen_ = nullptr;
-  std::FILE* out_ = nullptr;
+  std::size_t openDepth_ = 0;  // the undo stack's depth before the screen
+  int rows_ = 0, columns_ = 0;
   ColorDepth depth_ = ColorDepth::None;
   TerminalPainter painter_;
   CellGrid model_{};  // what the console last asked for
   CursorView modelCursor_{};
   bool repaint_ = true;
-  bool suspended_ = false;  // curses ended for a stop
+
   bool cursorShown_ = false;
-  int shapeSent_ = -1;        // the shape last sent while visible; -1 none
-  bool shapeChanged_ = false;  // we changed it: put it back at the end
+  int shapeSent_ = -1;  // the shape last sent while visible; -1 none
   ShapeControl shapeControl_ = ShapeControl::None;
   bool shapeAsked_ = false;
   bool shapeAnswered_ = false;  // the terminal answered, or will not
   int startShape_ = -1;         // the DECSCUSR number it reported; -1 unknown
-  std::chrono::steady_clock::time_point askedAt_{};
-  unsigned short startRows_ = 0, startCols_ = 0;
-  bool resized_ = false;
+  Clock::time_point askedAt_{};
+  unsigned short startRows_ = 0, startColumns_ = 0;
   std::optional<Size> refusedSize_;
-
-  KeyDecoder decoder_;
-  std::chrono::steady_clock::time_point lastByte_{};
-  int escDelayMs_ = 25;
-  bool inputGone_ = false;
-  bool sawEof_ = false;
 };
 
 }  // namespace dv

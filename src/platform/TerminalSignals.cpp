@@ -90,7 +90,6 @@ void Install() {
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
   for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
-  set(SIGPIPE, SIG_IGN, 0);
 }
 
 void Uninstall() {

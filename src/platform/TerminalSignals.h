@@ -12,7 +12,7 @@
 namespace dv::termsig {
 
 // Installs the handlers (nested calls are counted; the last Uninstall puts
-// back what was there before). Also ignores SIGPIPE while installed.
+// back what was there before).
 void Install();
 void Uninstall();
 

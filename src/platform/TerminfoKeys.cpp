@@ -1,6 +1,5 @@
 #include "platform/TerminfoKeys.h"
 
-#include <curses.h>
 #include <term.h>
 
 #include <string>

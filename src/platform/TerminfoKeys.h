@@ -7,7 +7,7 @@
 
 namespace dv {
 
-// Needs a terminal set up (newterm or setupterm).
+// Needs a terminal set up (setupterm, or Terminfo::Select).
 void AddTerminfoKeys(KeyDecoder& decoder);
 
 }  // namespace dv

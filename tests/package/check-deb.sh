@@ -103,10 +103,8 @@ for prog in doomvalues doomvalues-patch doomvalues-make-sample; do
     case "$depends_names" in *" libstdc++6 "*) ;; *) fail "$prog loads libstdc++ but libstdc++6 not in Depends" ;; esac
   fi
 done
-if objdump -p "$root/usr/bin/doomvalues" | grep -q 'NEEDED.*libncursesw'; then
-  for pkg in libncursesw6 libtinfo6; do
-    case "$depends_names" in *" $pkg "*) ;; *) fail "$pkg not in Depends" ;; esac
-  done
+if objdump -p "$root/usr/bin/doomvalues" | grep -q 'NEEDED.*libtinfo'; then
+  case "$depends_names" in *" libtinfo6 "*) ;; *) fail "libtinfo6 not in Depends" ;; esac
 fi
 
 # The unpacked sample maker writes the stand-in file with the usual values.

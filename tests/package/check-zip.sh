@@ -24,8 +24,8 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
 top=("$scratch"/x/*)
 [ ${#top[@]} -eq 1 ] && [ -d "${top[0]}" ] || fail "not one folder at the top"
 dir=${top[0]}
-want=(doomvalues.exe doomvalues-make-sample.exe README.md doomvalues.html)
-if [ -e "$source/LICENSE" ]; then want+=(LICENSE.txt); else echo "note: no LICENSE in the source tree"; fi
+want=(doomvalues.exe doomvalues-patch.exe doomvalues-make-sample.exe README.md LICENSE.txt
+      doomvalues.html doomvalues-patch.html doomvalues-make-sample.html)
 for f in "${want[@]}"; do
   [ -s "$dir/$f" ] || fail "missing $f"
 done
@@ -33,7 +33,7 @@ grep -q "DOOM.EXE" "$dir/doomvalues.html" || fail "the manual does not mention D
 
 objdump=$(command -v x86_64-w64-mingw32-objdump || true)
 if [ -n "$objdump" ]; then
-  for exe in doomvalues.exe doomvalues-make-sample.exe; do
+  for exe in doomvalues.exe doomvalues-patch.exe doomvalues-make-sample.exe; do
     dlls=$("$objdump" -p "$dir/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
     echo "$exe needs: $dlls"
     for dll in $dlls; do

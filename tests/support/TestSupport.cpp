@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -180,21 +181,18 @@ ChildResult InChild(const std::function<std::string()>& body, std::chrono::secon
   close(fds[1]);
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
   ChildResult r;
-  auto until = std::chrono::steady_clock::now() + deadline;
   int status = 0;
-  for (;;) {
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.text.append(buf, static_cast<std::size_t>(n));
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.text += "<killed at the deadline>";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool ended = WaitUntil(
+      [&] {
+        char buf[65536];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.text.append(buf, static_cast<std::size_t>(n));
+        return waitpid(pid, &status, WNOHANG) == pid;
+      },
+      deadline);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    r.text += "<killed at the deadline>";
   }
   char buf[65536];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.text.append(buf, static_cast<std::size_t>(n));
@@ -205,6 +203,18 @@ ChildResult InChild(const std::function<std::string()>& body, std::chrono::secon
 }
 
 #endif
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  // Quick at first, for what is nearly done; then no busier than needed.
+  auto pause = std::chrono::milliseconds(1);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return ready();
+}
 
 std::string Escaped(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -71,6 +71,10 @@ ChildResult InChild(const std::function<std::string()>& body,
                     std::chrono::seconds deadline = std::chrono::seconds(60));
 #endif
 
+// Asks `ready` again and again until it holds or the deadline passes; its
+// last answer. For what another process does, which no call here can await.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds deadline = std::chrono::seconds(30));
+
 // Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
 std::string Escaped(std::string_view bytes);
 

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/files/SignalHold.h"
+
 namespace dv {
 
 FileError ErrorFromErrno(int err) {
@@ -76,6 +78,7 @@ FileError PosixFile::ReadAt(std::uint64_t offset, void* data, std::size_t count,
 }
 
 FileError PosixFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
+  FileSizeLimitFails limitFails;
   ssize_t n;
   do {
     n = ::pwrite(fd_, data, count, static_cast<off_t>(offset));

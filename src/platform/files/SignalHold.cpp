@@ -14,4 +14,15 @@ SignalHold::SignalHold() {
 
 SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
+FileSizeLimitFails::FileSizeLimitFails() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  saved_ = sigaction(SIGXFSZ, &ignore, &old_) == 0;
+}
+
+FileSizeLimitFails::~FileSizeLimitFails() {
+  if (saved_) sigaction(SIGXFSZ, &old_, nullptr);
+}
+
 }  // namespace dv

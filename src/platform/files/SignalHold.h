@@ -30,6 +30,21 @@ class SignalHold {
  private:
   sigset_t old_;
 };
+
+// Held around a write to a file: past a file-size limit the write fails
+// (and is reported as a full disk) instead of SIGXFSZ ending the program
+// halfway through a save.
+class FileSizeLimitFails {
+ public:
+  FileSizeLimitFails();
+  ~FileSizeLimitFails();
+  FileSizeLimitFails(const FileSizeLimitFails&) = delete;
+  FileSizeLimitFails& operator=(const FileSizeLimitFails&) = delete;
+
+ private:
+  struct sigaction old_ {};
+  bool saved_ = false;
+};
 #endif
 
 }  // namespace dv

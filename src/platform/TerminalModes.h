@@ -1,0 +1,92 @@
+// The terminal's modes and everything done to it, with the way back.
+//
+// Every byte meant for the terminal is queued in one buffer and written by
+// Flush. Each change made to the terminal is one step on an undo stack: the
+// termios modes (the break key off, raw key reading, the screen's raw mode),
+// the window size, the screen taken over, keypad mode, the cursor hidden,
+// its shape. The end, a stop, a fatal signal and a crash all run the same
+// undos, newest first; the string a signal handler writes is made from the
+// stack whenever it changes.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv {
+
+class TerminalModes {
+ public:
+  enum class Step {
+    BreakOff,      // termios: the break key stops nothing
+    KeyReading,    // termios: raw, unechoed key reading without the screen
+    ScreenModes,   // termios: the screen's raw mode
+    WindowSize,    // the window was asked to grow
+    Screen,        // the screen taken over (alternate screen, ...)
+    Keypad,        // keypad mode (application cursor keys)
+    CursorHidden,  // the cursor hidden while the screen is open
+    CursorShape,   // the cursor's shape changed
+  };
+
+  // `fd` is the terminal, `start` its modes as found.
+  TerminalModes(int fd, const termios& start);
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  void Queue(std::string_view bytes) { out_.append(bytes); }
+  // Writes what is queued; false if the terminal took less than all of it.
+  bool Flush();
+
+  // Makes a change: queues `apply` (termios steps set their modes at once)
+  // and remembers `undo`. False, with nothing changed, when the terminal
+  // refuses new modes.
+  bool Push(Step step, std::string apply = {}, std::string undo = {});
+  bool Has(Step step) const;
+  // New strings for a step already made, for the next time it is undone or
+  // made again (the cursor shape learnt late, a new window size).
+  void Replace(Step step, std::string apply, std::string undo);
+  // Bytes that come before every undo in an emergency (attributes off).
+  void SetEmergencyLead(std::string lead);
+
+  // How many steps there are; UndoTo(n) undoes and drops those above n,
+  // newest first, flushing as it goes.
+  std::size_t Depth() const { return steps_.size(); }
+  void UndoTo(std::size_t depth);
+  // Undoes one step wherever it is (the break key given back).
+  void Drop(Step step);
+
+  // Stopped: every step undone but remembered; the window keeps its size.
+  void UndoForStop();
+  // Continued: after a stop every step again; without one (a stop we did not
+  // see coming) the modes and keypad mode, which the shell may have reset.
+  void Reapply(bool afterStop);
+
+  const termios& Start() const { return start_; }
+
+ private:
+  struct Entry {
+    Step step;
+    std::string apply, undo;
+  };
+  static bool IsModes(Step step) {
+    return step == Step::BreakOff || step == Step::KeyReading || step == Step::ScreenModes;
+  }
+  termios Wanted() const;
+  bool SetModes(const termios& t);
+  void Undo(const Entry& e);
+  void Publish();
+
+  int fd_;
+  termios start_;
+  std::string out_;
+  std::vector<Entry> steps_;
+  std::string lead_;
+};
+
+// The screen's raw mode as curses sets it, from the modes found at start.
+termios ScreenModesFrom(const termios& start);
+
+}  // namespace dv

@@ -1,0 +1,58 @@
+// A real program in a real terminal: a tmux server of our own (its own
+// socket, no configuration read) with one pane running a shell command.
+// What the pane shows is what a user sees, also after the command ends.
+// Rows and columns count from 0 where tmux reports them (cursor), from 1 in
+// RowHas.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace dvtest {
+
+class TmuxPane {
+ public:
+  // `command` runs under dash in a pane of `columns` by `rows`.
+  explicit TmuxPane(const std::string& command, int columns = 80, int rows = 50);
+  ~TmuxPane();
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  // tmux and dash are installed.
+  static bool Available();
+
+  bool ok() const { return ok_; }
+  // A tmux command on our server; its exit code, or what it printed.
+  int Tmux(const std::string& args) const;
+  std::string Output(const std::string& args) const;
+  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+
+  // The pane's rows as text, with the SGR escapes of each cell if asked.
+  std::vector<std::string> Rows(bool escapes = false) const;
+  std::string Screen() const;
+  bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+  // The same with the rows that the pane wrapped joined again.
+  bool ShowsJoined(const std::string& text) const;
+  bool RowHas(int row, const std::string& text) const;
+
+  // A tmux format, such as "#{cursor_x}", for the pane.
+  std::string Format(const std::string& format) const;
+  bool Alternate() const { return Format("#{alternate_on}") == "1"; }
+  bool CursorVisible() const { return Format("#{cursor_flag}") == "1"; }
+  std::string Cursor() const { return Format("#{cursor_x},#{cursor_y}"); }
+  std::string Tty() const { return Format("#{pane_tty}"); }
+
+  // Waits until tmux has taken in all that was written to the pane's
+  // terminal so far: a title set through the terminal after it comes back.
+  bool CaughtUp(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+
+ private:
+  std::string socket_, socketPath_;
+  bool ok_ = false;
+};
+
+// The text quoted for a POSIX shell.
+std::string ShellQuoted(const std::string& text);
+
+}  // namespace dvtest

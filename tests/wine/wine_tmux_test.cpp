@@ -1,0 +1,253 @@
+// The real doomvalues.exe under wine, in an 80 by 50 tmux pane of its own
+// (wine's console draws in the terminal it runs in). Each case starts the
+// program in a fresh directory, types into the pane, and checks what the
+// pane shows, the exit code and the bytes of DOOM.EXE. Every wine start uses
+// the build's own prefix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/CommandRun.h"
+#include "support/TestSupport.h"
+#include "support/TmuxPane.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using dvtest::ShellQuoted;
+using dvtest::WaitUntil;
+using namespace std::chrono_literals;
+
+// For any one condition: a wine start can take a few seconds.
+constexpr auto kDeadline = 40s;
+constexpr std::size_t kMaxShells = 548352;
+constexpr std::size_t kPatchAt = 324772;
+const Bytes kPatch{0x00, 0xC7, 0x45, 0x2E};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A Windows program run under wine, in `directory`, without a terminal.
+dvtest::CommandResult Wine(const std::string& directory, const std::vector<std::string>& args) {
+  dvtest::CommandOptions o;
+  o.directory = directory;
+  o.deadline = std::chrono::duration_cast<std::chrono::seconds>(kDeadline);
+  o.beforeExec = [] {
+    setenv("WINEPREFIX", DV_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+  };
+  return dvtest::RunCommand(DV_WINE, args, o);
+}
+
+// The scratch directory comes first: the pane's command runs in it.
+struct Scratch {
+  dvtest::TempDir dir_;
+};
+
+// One run of the program in a pane, its exit code noted in a file.
+class WineRun : private Scratch, public dvtest::TmuxPane {
+ public:
+  explicit WineRun(bool withFile = true, int rows = 50)
+      : TmuxPane(Command(dir_, withFile), 80, rows), before_(File()) {}
+
+  const dvtest::TempDir& dir() const { return dir_; }
+  // DOOM.EXE as it was before the start, and as it is; empty when absent.
+  const Bytes& Before() const { return before_; }
+  Bytes File() const {
+    return std::filesystem::exists(dir_.file("DOOM.EXE")) ? dvtest::ReadBytes(dir_.file("DOOM.EXE")) : Bytes{};
+  }
+  bool Ended() const { return std::filesystem::exists(dir_.file("status")); }
+  // The exit code once the program has ended; -1 when it did not.
+  int ExitCode() const {
+    if (!WaitUntil([&] { return Ended(); }, kDeadline)) return -1;
+    return std::stoi(Slurp(dir_.file("status")));
+  }
+  // Presses a key at the report's prompt until the program ends, and gives
+  // its exit code. The prompt drops keys typed during its pause, and under
+  // wine nothing outside tells that pause from the wait for a key.
+  int PressUntilEnded(const std::string& key) const {
+    const bool ended = WaitUntil(
+        [&] {
+          Keys(key);
+          return WaitUntil([&] { return Ended(); }, 500ms);
+        },
+        kDeadline);
+    return ended ? ExitCode() : -1;
+  }
+  bool WaitShows(const std::string& text) const {
+    return WaitUntil([&] { return Shows(text); }, kDeadline);
+  }
+  bool WaitMenu() const { return WaitShows("DISCARD CHANGES"); }
+  std::string Row(std::size_t n) const {
+    auto rows = Rows();
+    return n < rows.size() ? rows[n] : "";
+  }
+
+ private:
+  static std::string Command(const dvtest::TempDir& dir, bool withFile) {
+    if (withFile) {
+      dvtest::CommandResult made = Wine(dir.path(), {DV_WINDOWS_SAMPLE_MAKER, "DOOM.EXE"});
+      if (!made.exited || made.code != 0) ADD_FAILURE() << "the sample maker failed: " << made.err;
+    }
+    return "cd " + ShellQuoted(dir.path()) + " && WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) + " WINEDEBUG=-all " +
+           ShellQuoted(DV_WINE) + " " + ShellQuoted(DV_WINDOWS_EXE) + "; echo $? >status.new && mv status.new status";
+  }
+
+  Bytes before_;
+};
+
+// The first `count` characters of UTF-8 text, blanks added up to that.
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+  std::string out;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size() && n < count; ++n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out += text.substr(i, length);
+    i += length;
+  }
+  return out + std::string(count - n, ' ');
+}
+
+// The glyph rows of an in-memory golden screen ("NN " then the cells), the
+// part the editor draws on: rows 1-32, columns 1-52.
+std::vector<std::string> GoldenRows(const std::string& name) {
+  std::ifstream in(std::string(DV_TEST_DATA) + "/" + name + ".txt");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line) && rows.size() < 32;)
+    if (line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        std::isdigit(static_cast<unsigned char>(line[1])))
+      rows.push_back(FirstCharacters(line.substr(3), 52));
+  return rows;
+}
+
+#define REQUIRE_TMUX() \
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "tmux or dash missing"
+
+TEST(WineTmux, MainScreenAsTheGoldenScreenShowsIt) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  const auto want = GoldenRows("main_screen_sample");
+  ASSERT_EQ(want.size(), 32u);
+  const auto rows = run.Rows();
+  ASSERT_GE(rows.size(), 32u);
+  for (std::size_t n = 0; n < 32; ++n)
+    EXPECT_EQ(FirstCharacters(rows[n], 52), want[n]) << "row " << n + 1 << " differs from the golden screen";
+  run.Keys("Escape");
+  EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
+  EXPECT_EQ(run.File(), run.Before());
+}
+
+TEST(WineTmux, OneEditSaved) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  run.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(run.WaitShows("ENTER VALUE ( 0 TO   1000000)")) << run.Screen();
+  run.Keys("7 5 Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Row(6).rfind("▌MAX SHELLS     :  75 ", 0) == 0; }, kDeadline)) << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(run.WaitShows("▐▌SAVE CHANGES")) << run.Screen();
+  run.Keys("Enter");
+  EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
+  Bytes want = run.Before();
+  ASSERT_GT(want.size(), kMaxShells + 4);
+  std::copy(kPatch.begin(), kPatch.end(), want.begin() + kPatchAt);
+  dvtest::PutLE(want, kMaxShells, 75, 4);
+  EXPECT_TRUE(run.File() == want) << "DOOM.EXE is not the sample with the patch and MaxShells 75";
+}
+
+TEST(WineTmux, PresetDiscarded) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  const std::string first = run.Row(1);
+  run.Keys("Down Down Down Down Down Down Down Down Down Down Down Down Enter");  // item 13, the second preset
+  ASSERT_TRUE(WaitUntil([&] { return run.Row(1) != first; }, kDeadline)) << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(run.WaitShows("▐▌SAVE CHANGES")) << run.Screen();
+  run.Keys("Down Enter");
+  EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
+  EXPECT_TRUE(run.File() == run.Before()) << "DOOM.EXE changed after DISCARD CHANGES";
+}
+
+TEST(WineTmux, EscWithNothingChanged) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  run.Keys("Escape");
+  EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
+  EXPECT_FALSE(run.Shows("▐▌SAVE CHANGES")) << "asked about saving with nothing changed\n" << run.Screen();
+  EXPECT_TRUE(run.File() == run.Before());
+}
+
+TEST(WineTmux, NoDoomExeReportsAndWaitsForAKey) {
+  REQUIRE_TMUX();
+  WineRun run(false);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
+  EXPECT_TRUE(run.Shows("File not found in line 0 of module DVEDITOR at address ")) << run.Screen();
+  EXPECT_FALSE(run.Ended()) << "ended without waiting for a key";
+  EXPECT_EQ(run.PressUntilEnded("x"), 255) << run.Screen();
+  EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE"))) << "DOOM.EXE was created";
+}
+
+TEST(WineTmux, SecondCopyIsPermissionDenied) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  // The second copy's output is not a console, so it reports without a prompt.
+  dvtest::CommandResult second = Wine(run.dir().path(), {DV_WINDOWS_EXE});
+  EXPECT_TRUE(second.exited);
+  EXPECT_EQ(second.code, 255) << dvtest::Escaped(second.out);
+  EXPECT_NE(second.out.find("Permission denied in line 0 of module DVEDITOR"), std::string::npos)
+      << dvtest::Escaped(second.out);
+  run.Keys("Escape");
+  EXPECT_EQ(run.ExitCode(), 0) << "the first copy\n" << run.Screen();
+  EXPECT_TRUE(run.File() == run.Before());
+}
+
+TEST(WineTmux, CtrlCInTheDialogIsABreak) {
+  REQUIRE_TMUX();
+  WineRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitMenu()) << run.Screen();
+  run.Keys("Enter");
+  ASSERT_TRUE(run.WaitShows("ENTER VALUE ( 0 TO 200 )")) << run.Screen();
+  run.Keys("1 2");
+  ASSERT_TRUE(WaitUntil([&] { return run.Row(14).find("▌12 ") != std::string::npos; }, kDeadline)) << run.Screen();
+  run.Keys("C-c");
+  ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
+  EXPECT_TRUE(run.Shows("12*Break*")) << "no *Break* after the typed text\n" << run.Screen();
+  EXPECT_EQ(run.PressUntilEnded("x"), 0) << run.Screen();
+  EXPECT_TRUE(run.File() == run.Before());
+}
+
+TEST(WineTmux, SmallPaneIsAnIllegalFunctionCall) {
+  REQUIRE_TMUX();
+  WineRun run(true, 25);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
+  EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module DVEDITOR")) << run.Screen();
+  EXPECT_FALSE(run.Shows("DISCARD CHANGES")) << "the editor's screen was shown";
+  EXPECT_EQ(run.PressUntilEnded("x"), 255) << run.Screen();
+  EXPECT_TRUE(run.File() == run.Before());
+}
+
+}  // namespace

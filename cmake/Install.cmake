@@ -22,7 +22,7 @@ install(FILES man/doomvalues.1 man/doomvalues-patch.1 man/doomvalues-make-sample
 # The README links into docs/, so the documents keep that layout beside it.
 file(GLOB DV_USER_DOCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
 # Notes for developers stay out of the package.
-list(FILTER DV_USER_DOCS EXCLUDE REGEX "/benchmark[^/]*\\.md$")
+list(FILTER DV_USER_DOCS EXCLUDE REGEX "/(benchmark[^/]*|design)\\.md$")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${DV_USER_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/screen.png)

@@ -35,15 +35,22 @@ using dv::kTextRows;
 }
 
 float ArbitraryReal(FuzzedDataProvider& in) {
-  static constexpr std::array<float, 16> kOdd{
-      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-      -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-      std::numeric_limits<float>::lowest(),    std::numeric_limits<float>::denorm_min(),
-      -0.0f,                                   1e30f,
-      -1e30f,                                  32767.5f,
-      32768.5f,                                -32768.5f,
-      -32769.0f,                               2147483648.0f,
-      0.49999997f,                             80.5f};
+  static constexpr std::array<float, 16> kOdd{std::numeric_limits<float>::quiet_NaN(),
+                                              std::numeric_limits<float>::infinity(),
+                                              -std::numeric_limits<float>::infinity(),
+                                              std::numeric_limits<float>::max(),
+                                              std::numeric_limits<float>::lowest(),
+                                              std::numeric_limits<float>::denorm_min(),
+                                              -0.0f,
+                                              1e30f,
+                                              -1e30f,
+                                              32767.5f,
+                                              32768.5f,
+                                              -32768.5f,
+                                              -32769.0f,
+                                              2147483648.0f,
+                                              0.49999997f,
+                                              80.5f};
   switch (in.ConsumeIntegralInRange(0, 3)) {
     case 0: return static_cast<float>(in.ConsumeIntegralInRange(-3, 84));
     case 1: return static_cast<float>(in.ConsumeIntegralInRange(-3, 84)) + 0.5f;
@@ -111,12 +118,23 @@ struct AttributeSet {
 };
 
 enum Op {
-  kMove, kColor, kText, kRaw, kLineEnd, kClear, kNumber16, kNumber32, kNumberReal, kField, kBox, kAt, kPosColor, kOps
+  kMove,
+  kColor,
+  kText,
+  kRaw,
+  kLineEnd,
+  kClear,
+  kNumber16,
+  kNumber32,
+  kNumberReal,
+  kField,
+  kBox,
+  kAt,
+  kPosColor,
+  kOps
 };
 
-std::string ArbitraryText(FuzzedDataProvider& in) {
-  return in.ConsumeRandomLengthString(in.ConsumeBool() ? 12 : 200);
-}
+std::string ArbitraryText(FuzzedDataProvider& in) { return in.ConsumeRandomLengthString(in.ConsumeBool() ? 12 : 200); }
 
 }  // namespace
 
@@ -150,8 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           bool ok = rc >= 1 && rc <= 80 && rr >= 1 && rr <= 50;
           if (ok) model.column = static_cast<int>(rc), model.row = static_cast<int>(rr);
           try {
-            if (op == kMove) console.MoveCursor(c, r);
-            else dv::SetPosColor(console, c, r, fg, bg);
+            if (op == kMove)
+              console.MoveCursor(c, r);
+            else
+              dv::SetPosColor(console, c, r, fg, bg);
           } catch (const dv::ConsoleError&) {
             if (op == kMove && ok) Fail("MoveCursor refused a position on the screen", step);
             throw;
@@ -188,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           model.Text(text, lineEnd);
           if (!lineEnd && !text.empty() && console.CursorColumn() == 81) {
             const Cell& last = console.CellAt(80, console.CursorRow());
-            if (last.ch != static_cast<std::uint8_t>(text.back())) Fail("pending wrap without a write in column 80", step);
+            if (last.ch != static_cast<std::uint8_t>(text.back()))
+              Fail("pending wrap without a write in column 80", step);
           }
           break;
         }

@@ -18,8 +18,8 @@ namespace {
 
 using namespace dv;
 
-#define CHECK(cond) \
-  do {              \
+#define CHECK(cond)            \
+  do {                         \
     if (!(cond)) std::abort(); \
   } while (0)
 

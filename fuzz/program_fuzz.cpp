@@ -36,7 +36,8 @@ constexpr std::size_t kMaxKeys = 600;
 }
 
 void Put(Bytes& file, std::size_t offset, std::uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < count; ++i)
+    file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The stand-in game file: a filler byte with the usual starting values.
@@ -75,7 +76,8 @@ struct Scratch {
     dir = templ;
     file = dir + "/DOOM.EXE";
     watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0)
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(),
+                                       IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0)
       Fail("inotify");
   }
   ~Scratch() {
@@ -191,10 +193,10 @@ class WatchingHost final : public dv::Host {
 
 // Keys a person would use here, so that short inputs reach deep screens.
 constexpr std::array<dv::Key, 40> kKeys{{
-    {0, 72}, {0, 80}, {13, 0}, {27, 0}, {'0', 0}, {'1', 0}, {'2', 0}, {'3', 0}, {'4', 0}, {'5', 0},
+    {0, 72},  {0, 80},  {13, 0},  {27, 0},  {'0', 0}, {'1', 0}, {'2', 0}, {'3', 0}, {'4', 0}, {'5', 0},
     {'6', 0}, {'7', 0}, {'8', 0}, {'9', 0}, {8, 0},   {'-', 0}, {'.', 0}, {'H', 0}, {'P', 0}, {0, 75},
-    {0, 77}, {0, 71}, {0, 79}, {0, 83}, {0, 82}, {3, 0},  {'E', 0}, {' ', 0}, {'+', 0}, {'h', 0},
-    {9, 0},  {0, 59}, {0, 0},  {'a', 0}, {',', 0}, {'D', 0}, {'e', 0}, {0, 73}, {0, 81}, {'&', 0},
+    {0, 77},  {0, 71},  {0, 79},  {0, 83},  {0, 82},  {3, 0},   {'E', 0}, {' ', 0}, {'+', 0}, {'h', 0},
+    {9, 0},   {0, 59},  {0, 0},   {'a', 0}, {',', 0}, {'D', 0}, {'e', 0}, {0, 73},  {0, 81},  {'&', 0},
 }};
 
 constexpr std::uint8_t kBatchEnd = 0xFF;
@@ -204,8 +206,17 @@ constexpr std::uint8_t kOrdinary = 0xFD;
 // Field offsets in panel order (armour, health, initial bullets, then each
 // kind's maximum and per-item amount: bullets, shells, rockets, cells).
 constexpr std::array<std::pair<std::size_t, int>, 11> kPanelItems{{
-    {324776, 2}, {324783, 2}, {324820, 4}, {548348, 4}, {548364, 4}, {548352, 4},
-    {548368, 4}, {548360, 4}, {548376, 4}, {548356, 4}, {548372, 4},
+    {324776, 2},
+    {324783, 2},
+    {324820, 4},
+    {548348, 4},
+    {548364, 4},
+    {548352, 4},
+    {548368, 4},
+    {548360, 4},
+    {548376, 4},
+    {548356, 4},
+    {548372, 4},
 }};
 
 bool InEntryRange(std::size_t item, std::int64_t v) { return v >= 0 && v <= (item < 2 ? 200 : 1000000); }
@@ -226,7 +237,8 @@ PanelValues ValuesIn(const Bytes& file) {
   for (std::size_t k = 0; k < kPanelItems.size(); ++k) {
     auto [offset, count] = kPanelItems[k];
     std::uint32_t v = 0;
-    for (int i = 0; i < count; ++i) v |= static_cast<std::uint32_t>(file.at(offset + static_cast<std::size_t>(i))) << (8 * i);
+    for (int i = 0; i < count; ++i)
+      v |= static_cast<std::uint32_t>(file.at(offset + static_cast<std::size_t>(i))) << (8 * i);
     values[k] = count == 2 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
   }
   return values;
@@ -247,7 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (shape < 13) {
     original = Sample();
     for (auto [offset, count] : kPanelItems)
-      for (int i = 0; i < count; ++i) original[offset + static_cast<std::size_t>(i)] = in.ConsumeIntegral<std::uint8_t>();
+      for (int i = 0; i < count; ++i)
+        original[offset + static_cast<std::size_t>(i)] = in.ConsumeIntegral<std::uint8_t>();
   } else if (shape < 15) {
     original = Sample();
     std::size_t cut = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(324770, 324830)

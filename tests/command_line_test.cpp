@@ -84,10 +84,11 @@ TEST_P(EditorArguments, HelpAndVersionOpenNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, EditorArguments,
     ::testing::Values(EditorCase{{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
-                      EditorCase{{"--help"},
-                                 0,
-                                 "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
-                                 "80 columns by 50 rows[^]*man doomvalues\n"},
+                      EditorCase{
+                          {"--help"},
+                          0,
+                          "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
+                          "80 columns by 50 rows[^]*man doomvalues\n"},
                       EditorCase{{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
                       EditorCase{{"ignored"}, 255, kNoFileReport}, EditorCase{{"-h"}, 255, kNoFileReport},
                       EditorCase{{"--"}, 255, kNoFileReport}),
@@ -122,19 +123,18 @@ TEST_P(SampleMakerArguments, ExitCodeAndTheFileThatAppears) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, SampleMakerArguments,
-                         ::testing::Values(MakerCase{{}, 0, "DOOM.EXE"}, MakerCase{{"game.exe"}, 0, "game.exe"},
-                                           MakerCase{{"--force"}, 0, "DOOM.EXE"},
-                                           MakerCase{{"game.exe", "--force"}, 0, "game.exe"},
-                                           MakerCase{{"--"}, 0, "DOOM.EXE"}, MakerCase{{"--", "--help"}, 0, "--help"},
-                                           MakerCase{{"--", "-x"}, 0, "-x"}, MakerCase{{"--help"}, 0, nullptr},
-                                           MakerCase{{"--version"}, 0, nullptr},
-                                           MakerCase{{"--help", "game.exe"}, 0, nullptr},
-                                           MakerCase{{"-x"}, 2, nullptr, true}, MakerCase{{"--bogus"}, 2, nullptr, true},
-                                           MakerCase{{"--force=yes"}, 2, nullptr, true},
-                                           MakerCase{{"--bogus", "game.exe"}, 2, nullptr, true},
-                                           MakerCase{{"one.exe", "two.exe"}, 2, nullptr, true}),
-                         [](const auto& info) { return NameOf(info.param.args); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SampleMakerArguments,
+    ::testing::Values(MakerCase{{}, 0, "DOOM.EXE"}, MakerCase{{"game.exe"}, 0, "game.exe"},
+                      MakerCase{{"--force"}, 0, "DOOM.EXE"}, MakerCase{{"game.exe", "--force"}, 0, "game.exe"},
+                      MakerCase{{"--"}, 0, "DOOM.EXE"}, MakerCase{{"--", "--help"}, 0, "--help"},
+                      MakerCase{{"--", "-x"}, 0, "-x"}, MakerCase{{"--help"}, 0, nullptr},
+                      MakerCase{{"--version"}, 0, nullptr}, MakerCase{{"--help", "game.exe"}, 0, nullptr},
+                      MakerCase{{"-x"}, 2, nullptr, true}, MakerCase{{"--bogus"}, 2, nullptr, true},
+                      MakerCase{{"--force=yes"}, 2, nullptr, true},
+                      MakerCase{{"--bogus", "game.exe"}, 2, nullptr, true},
+                      MakerCase{{"one.exe", "two.exe"}, 2, nullptr, true}),
+    [](const auto& info) { return NameOf(info.param.args); });
 
 TEST(SampleMaker, HelpAndVersionText) {
   dvtest::TempDir dir;

@@ -41,7 +41,7 @@ TEST_F(DrawBoxTest, ThreeStyles) {
   DrawBox(console, 10, 2, 16, 5, 2, 4, 0);
   DrawBox(console, 18, 2, 24, 5, 3, 31, 4);  // blinking bright white on red
   EXPECT_TRUE(dvtest::MatchesGolden(Dump(1, 6, 1, 25), "draw_box_styles"));
-  EXPECT_EQ(console.Attribute(), 0xCF);  // the box's colours stay current
+  EXPECT_EQ(console.Attribute(), 0xCF);   // the box's colours stay current
   EXPECT_EQ(console.CursorColumn(), 25);  // right of the bottom-right corner
   EXPECT_EQ(console.CursorRow(), 5);
 }
@@ -113,10 +113,11 @@ TEST_P(BadCalls, ReportAndDrawNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     DrawBox, BadCalls,
-    ::testing::Values(BadBox{5, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 5  3  5  10  1  15  1 "},   // left == right
-                      BadBox{5, 3, 9, 3, 1, 15, 1, "DRAWBOX ERROR: 5  3  9  3  1  15  1 "},     // top == bottom
-                      BadBox{9, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 9  3  5  10  1  15  1 "},   // inverted
-                      BadBox{-3, 2, 10, 1, 1, 15, 1, "DRAWBOX ERROR:-3  2  10  1  1  15  1 "},  // negative, in the sign position
+    ::testing::Values(BadBox{5, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 5  3  5  10  1  15  1 "},  // left == right
+                      BadBox{5, 3, 9, 3, 1, 15, 1, "DRAWBOX ERROR: 5  3  9  3  1  15  1 "},    // top == bottom
+                      BadBox{9, 3, 5, 10, 1, 15, 1, "DRAWBOX ERROR: 9  3  5  10  1  15  1 "},  // inverted
+                      BadBox{-3, 2, 10, 1, 1, 15, 1,
+                             "DRAWBOX ERROR:-3  2  10  1  1  15  1 "},  // negative, in the sign position
                       BadBox{1, 1, 10, 10, 0, 15, 1, "DRAWBOX ERROR: 1  1  10  10  0  15  1 "},
                       BadBox{1, 1, 10, 10, 4, 15, 1, "DRAWBOX ERROR: 1  1  10  10  4  15  1 "},
                       BadBox{1, 1, 10, 10, 2.5f, 15, 1, "DRAWBOX ERROR: 1  1  10  10  2.5  15  1 "},

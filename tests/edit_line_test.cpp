@@ -25,10 +25,9 @@ Batch T(std::string_view text) {
 }
 Batch X(std::uint8_t scan) { return {Key{0, scan}}; }
 
-constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79, kPgUp = 73,
-                       kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134,
-                       kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119,
-                       kCtrlPgUp = 132, kAltX = 45;
+constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81,
+                       kIns = 82, kDel = 83, kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134, kCtrlLeft = 115,
+                       kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132, kAltX = 45;
 
 class EditLineTest : public ::testing::Test {
  protected:
@@ -63,7 +62,8 @@ TEST_F(EditLineTest, KeyTable) {
   } cases[] = {
       {"characters", {T("a1 ~")}, "a1 ~"},
       {"codes 128 to 255", {T("\x80\xe9\xff")}, "\x80\xe9\xff"},
-      {"control characters entered as text", {T("\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a")},
+      {"control characters entered as text",
+       {T("\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a")},
        "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"},
       {"overwrite is the starting mode", {T("abcd"), X(kHome), T("XY")}, "XYcd"},
       {"overwrite past the end appends", {T("abcd"), X(kLeft), T("XYZ")}, "abcXYZ"},
@@ -102,14 +102,17 @@ TEST_F(EditLineTest, KeyTable) {
       {"Tab overwrites in overwrite mode", {T("abcdefghij"), X(kHome), X(kRight), T("\tX")}, "a       Xj"},
       {"Tab inserts in insert mode", {T("abc"), X(kHome), X(kIns), T("\t")}, "        abc"},
       {"Ctrl+J is ignored", {T("ab\nc")}, "abc"},
-      {"F1 to F12 are ignored",
-       {T("a"), X(kF1), X(kF10), X(kF11), X(kF12), X(60), X(64), T("b")},
+      {"F1 to F12 are ignored", {T("a"), X(kF1), X(kF10), X(kF11), X(kF12), X(60), X(64), T("b")}, "ab"},
+      {"Ctrl+T does nothing",
+       {T("a\x14"
+          "b")},
        "ab"},
-      {"Ctrl+T does nothing", {T("a\x14" "b")}, "ab"},
       {"keys that only ring",
        {T("a"), X(kUp), X(kDown), X(kCtrlHome), X(kCtrlPgDn), X(kPgUp), X(kPgDn), X(kCtrlPgUp), X(kAltX),
-        T("\x07\x0c\x1e\x1f" "b")},
-       "ab", 12},
+        T("\x07\x0c\x1e\x1f"
+          "b")},
+       "ab",
+       12},
   };
   for (const auto& c : cases) {
     MemoryHost h;
@@ -130,14 +133,30 @@ TEST_F(EditLineTest, KeysThatEndInsertMode) {
     Batch key;
     bool insertAfter;
   } cases[] = {
-      {"Ctrl+J", T("\n"), false},       {"Home", X(kHome), false},          {"Ctrl+K", T("\x0b"), false},
-      {"End", X(kEnd), false},          {"Ctrl+N", T("\x0e"), false},       {"Left", X(kLeft), false},
-      {"Ctrl+]", T("\x1d"), false},     {"Right", X(kRight), false},        {"Ctrl+Backslash", T("\x1c"), false},
-      {"Ctrl+Left", X(kCtrlLeft), false}, {"Ctrl+B", T("\x02"), false},     {"Ctrl+Right", X(kCtrlRight), false},
-      {"Ctrl+F", T("\x06"), false},     {"Ctrl+End", X(kCtrlEnd), false},   {"Ctrl+E", T("\x05"), false},
-      {"Esc", T("\x1b"), false},        {"Ctrl+U", T("\x15"), false},       {"Backspace", T("\b"), true},
-      {"Del", X(kDel), true},           {"Tab", T("\t"), true},             {"a character", T("x"), true},
-      {"F1", X(kF1), true},             {"Up", X(kUp), true},               {"Ctrl+T", T("\x14"), true},
+      {"Ctrl+J", T("\n"), false},
+      {"Home", X(kHome), false},
+      {"Ctrl+K", T("\x0b"), false},
+      {"End", X(kEnd), false},
+      {"Ctrl+N", T("\x0e"), false},
+      {"Left", X(kLeft), false},
+      {"Ctrl+]", T("\x1d"), false},
+      {"Right", X(kRight), false},
+      {"Ctrl+Backslash", T("\x1c"), false},
+      {"Ctrl+Left", X(kCtrlLeft), false},
+      {"Ctrl+B", T("\x02"), false},
+      {"Ctrl+Right", X(kCtrlRight), false},
+      {"Ctrl+F", T("\x06"), false},
+      {"Ctrl+End", X(kCtrlEnd), false},
+      {"Ctrl+E", T("\x05"), false},
+      {"Esc", T("\x1b"), false},
+      {"Ctrl+U", T("\x15"), false},
+      {"Backspace", T("\b"), true},
+      {"Del", X(kDel), true},
+      {"Tab", T("\t"), true},
+      {"a character", T("x"), true},
+      {"F1", X(kF1), true},
+      {"Up", X(kUp), true},
+      {"Ctrl+T", T("\x14"), true},
       {"Ins", X(kIns), false},
   };
   for (const auto& c : cases) {
@@ -155,15 +174,14 @@ TEST_F(EditLineTest, KeysThatEndInsertMode) {
       continue;
     }
     EXPECT_EQ(h.frames[h.frames.size() - 2].cursor.shape, CursorShape::HalfBlock) << c.what << " (after Ins)";
-    EXPECT_EQ(h.frames.back().cursor.shape, c.insertAfter ? CursorShape::HalfBlock : CursorShape::Underline)
-        << c.what;
+    EXPECT_EQ(h.frames.back().cursor.shape, c.insertAfter ? CursorShape::HalfBlock : CursorShape::Underline) << c.what;
   }
 }
 
 TEST_F(EditLineTest, EchoInCurrentColoursAndNoStaleCells) {
   // Each batch arrives after a wait, so each frame shows one step.
-  std::string line = Run({T("abcdef"), X(kHome), X(kDel), X(kEnd), T("\b"), X(kHome), X(kRight), T("\x05"),
-                          T("xyz"), T("\x1b"), T("ok\r")},
+  std::string line = Run({T("abcdef"), X(kHome), X(kDel), X(kEnd), T("\b"), X(kHome), X(kRight), T("\x05"), T("xyz"),
+                          T("\x1b"), T("ok\r")},
                          10, 5);
   EXPECT_EQ(line, "ok");
   const char* steps[] = {"abcdef   ", "abcdef   ", "bcdef    ", "bcdef    ", "bcde     ",
@@ -178,7 +196,7 @@ TEST_F(EditLineTest, EchoInCurrentColoursAndNoStaleCells) {
 
 TEST_F(EditLineTest, CursorShownOnlyWhileWaitingAndShapedByMode) {
   std::string line = Run({T("ab"), X(kIns), X(kLeft), T("c\r")}, 20, 7);
-  EXPECT_EQ(line, "ac");  // Left ended insert mode
+  EXPECT_EQ(line, "ac");              // Left ended insert mode
   ASSERT_EQ(host.frames.size(), 4u);  // before each of the four batches
   const CursorView want[] = {{20, 7, true, CursorShape::Underline},
                              {22, 7, true, CursorShape::Underline},

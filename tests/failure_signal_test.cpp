@@ -83,13 +83,13 @@ TEST_P(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
   EXPECT_EQ(result, "");
 }
 
-const int kSignals[] = {SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                        SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
+const int kSignals[] = {
+    SIGTERM,   SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
 #ifdef SIGPWR
-                        SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                        SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 

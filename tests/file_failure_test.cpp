@@ -523,7 +523,9 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
     dvtest::ChildResult child = dvtest::InChild([&] {
       signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
-      struct rlimit limit {548348 + into, 548348 + into};
+      struct rlimit limit {
+        548348 + into, 548348 + into
+      };
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
     });
@@ -565,7 +567,8 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
     if (errno != ENOSPC) return "fill ended with " + std::string(strerror(errno));
     close(fill);
     int probe = open(dir.file("probe").c_str(), O_RDWR | O_CREAT, 0644);
-    if (probe < 0 || pwrite(probe, "x", 1, 100000) >= 0 || errno != ENOSPC) return "precondition: a hole could be filled";
+    if (probe < 0 || pwrite(probe, "x", 1, 100000) >= 0 || errno != ENOSPC)
+      return "precondition: a hole could be filled";
     close(probe);
     unlink(dir.file("probe").c_str());
     Outcome o = RunEditor(dir.path(), kSuperThenSave);
@@ -580,7 +583,8 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   // The file as it was made (zeros but for one page), plus the first four writes.
   Bytes made(548380, 0);
   std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
-            sample.begin() + static_cast<std::ptrdiff_t>(first) + page, made.begin() + static_cast<std::ptrdiff_t>(first));
+            sample.begin() + static_cast<std::ptrdiff_t>(first) + page,
+            made.begin() + static_cast<std::ptrdiff_t>(first));
   EXPECT_TRUE(dvtest::ReadBytes(copy) == SuperSaveCutAt(made, kBeforeMaxBullets));
 }
 

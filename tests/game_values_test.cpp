@@ -99,7 +99,8 @@ TEST_F(GameValuesFile, SaveWritesThePatchAndEachFieldAtItsPlaceAndNothingElse) {
   PutLE(want, kPatchOffset, 0x2E45C700, 4);
   PutAll(want, v);
   for (std::size_t i = 0; i < want.size(); ++i)
-    if (after[i] != want[i]) ADD_FAILURE() << "byte at offset " << i << " is " << int(after[i]) << ", want " << int(want[i]);
+    if (after[i] != want[i])
+      ADD_FAILURE() << "byte at offset " << i << " is " << int(after[i]) << ", want " << int(want[i]);
 }
 
 TEST_F(GameValuesFile, LoadTakesEachFieldFromItsPlace) {
@@ -190,7 +191,9 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
   dvtest::WriteBytes(path, before);
   dvtest::ChildResult child = dvtest::InChild([&] {
     signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
-    struct rlimit limit {548350, 548350};
+    struct rlimit limit {
+      548350, 548350
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string result;
     std::int16_t pending = 1;

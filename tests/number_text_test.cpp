@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <limits>
 
 #include "console/NumberText.h"
@@ -23,7 +23,7 @@ TEST(SignedNumberText, Integers) {
   EXPECT_EQ(SignedNumberText(std::int16_t{-32768}), "-32768 ");
   EXPECT_EQ(SignedNumberText(std::int32_t{2147483647}), " 2147483647 ");
   EXPECT_EQ(SignedNumberText(std::numeric_limits<std::int32_t>::min()), "-2147483648 ");  // 12 characters
-  EXPECT_EQ(SignedNumberText(std::int32_t{12345678}), " 12345678 ");  // integers keep all digits
+  EXPECT_EQ(SignedNumberText(std::int32_t{12345678}), " 12345678 ");                      // integers keep all digits
 }
 
 TEST(SignedNumberText, Reals) {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/PosixFile.h"
 #include "platform/ProcessPolicy.h"
+#include "platform/files/PosixFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -53,7 +53,9 @@ TEST(ProcessPolicy, AWritePastTheFileSizeLimitFailsWithoutTheSignal) {
   dvtest::WriteBytes(dir.file("f"), std::vector<std::uint8_t>(16, 0));
   dvtest::ChildResult child = dvtest::InChild([&] {
     signal(SIGXFSZ, SIG_DFL);
-    struct rlimit limit {16, 16};
+    struct rlimit limit {
+      16, 16
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     dv::PosixFile file;
     if (file.Open(dir.file("f"), dv::Access::ReadWrite) != dv::FileError::None) return std::string("open");

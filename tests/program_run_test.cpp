@@ -39,8 +39,8 @@ const std::vector<std::int64_t> kSampleValues{0, 100, 50, 200, 10, 50, 4, 50, 1,
     return ::testing::AssertionFailure() << "size " << got.size() << ", want " << want.size();
   for (std::size_t i = 0; i < got.size(); ++i)
     if (got[i] != want[i])
-      return ::testing::AssertionFailure() << "first difference at offset " << i << ": " << int{got[i]} << ", want "
-                                           << int{want[i]};
+      return ::testing::AssertionFailure()
+             << "first difference at offset " << i << ": " << int{got[i]} << ", want " << int{want[i]};
   return ::testing::AssertionSuccess();
 }
 
@@ -62,7 +62,8 @@ struct Editor {
 std::string Screen(const MemoryHost::Frame& frame, int lastRow = 32, int lastColumn = 52) {
   std::string dump = dvtest::DumpScreen(frame.cells, 1, lastRow, 1, lastColumn);
   dump += "cursor " + std::to_string(frame.cursor.column) + "," + std::to_string(frame.cursor.row) +
-          (frame.cursor.visible ? (frame.cursor.shape == CursorShape::Underline ? " underline" : " half block") : " hidden") +
+          (frame.cursor.visible ? (frame.cursor.shape == CursorShape::Underline ? " underline" : " half block")
+                                : " hidden") +
           "\n";
   if (lastRow < 32 || lastColumn < 52) return dump;
   for (int r = 1; r <= kRows; ++r)
@@ -242,14 +243,15 @@ struct TerminalRun {
       : pane("cd " + editor.dir.path() + " && stty -g >modes.before && " + DV_BINARY +
              "; echo $? >status.tmp; stty -g >modes.after; mv status.tmp status") {}
   bool Gone() const { return std::filesystem::exists(editor.dir.file("status")); }
-  bool Ended() const { return dvtest::WaitUntil([this] { return Gone(); }, std::chrono::seconds(60)); }
+  bool Ended() const {
+    return dvtest::WaitUntil([this] { return Gone(); }, std::chrono::seconds(60));
+  }
   // Waits for `text` in a row (from 1); gives up early when the program has
   // ended.
   bool Shows(int row, const std::string& text, const std::string& also = "") const {
     bool shown = false;
-    dvtest::WaitUntil(
-        [&] { return (shown = pane.RowHas(row, text) && pane.RowHas(row, also)) || Gone(); },
-        std::chrono::seconds(60));
+    dvtest::WaitUntil([&] { return (shown = pane.RowHas(row, text) && pane.RowHas(row, also)) || Gone(); },
+                      std::chrono::seconds(60));
     return shown;
   }
   int Status() const { return std::stoi(Slurp(editor.dir.file("status"))); }

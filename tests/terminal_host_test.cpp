@@ -48,8 +48,10 @@ bool SameModes(const termios& a, const termios& b) {
 }
 
 void SetEnv(const char* name, const char* value) {
-  if (value) setenv(name, value, 1);
-  else unsetenv(name);
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
 }
 
 // A pseudo-terminal whose far side is read by a thread, as a terminal
@@ -117,7 +119,9 @@ class Pty {
       out_.clear();
     }
   }
-  void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void SetModes(const termios& t) { tcsetattr(slave_, TCSANOW, &t); }
   void Resize(int rows, int cols) {
     winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
@@ -229,13 +233,13 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
 
     CellGrid frame = dvtest::BlankGrid();
     dvtest::PutText(frame, 1, 1, "AB", 0x1F);
-    dvtest::PutText(frame, 5, 1, "x", 0x00);      // black on black: nothing to see
+    dvtest::PutText(frame, 5, 1, "x", 0x00);     // black on black: nothing to see
     dvtest::PutText(frame, 7, 1, "\xdc", 0x11);  // a half block in its background colour
-    dvtest::PutText(frame, 80, 50, "Z", 0x4F);    // the last cell, without scrolling
+    dvtest::PutText(frame, 80, 50, "Z", 0x4F);   // the last cell, without scrolling
     host.Present(frame, CursorView{});
     EXPECT_EQ(dvtest::Escaped(pty.Take()),
               dvtest::Escaped("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;231;48;5;19mAB\x1b[4C \x1b[50;80H\x1b[48;5;124m"
-                      "\x1b[?7lZ\x1b[?7h"));
+                              "\x1b[?7lZ\x1b[?7h"));
 
     host.Present(frame, CursorView{});
     EXPECT_EQ(pty.Take(), "") << "nothing changed, nothing sent";
@@ -350,7 +354,7 @@ TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
       {"dvtest-256", "\x1bP1$r5 q\x1b\\", "\x1b[3 q", "\x1b[1 q", "\x1b[5 q", true},
       {"dvtest-256", "\x1b[?1;2c", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},  // as tmux: no DECRQSS
       {"dvtest-256", nullptr, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},       // silent
-      {"dvtest-soft", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},  // the console's own shapes, a real half block
+      {"dvtest-soft", nullptr, "\x1b[?2c", "\x1b[?4c", "\x1b[?0c"},      // the console's own shapes, a real half block
   };
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);
@@ -426,8 +430,8 @@ TEST(Terminfo, WhatEachEntrySays) {
       // The line-drawing set enabled first; no alternate screen to leave.
       {"dvtest-soft", dv::ColorDepth::Eight, dv::ShapeControl::LinuxSoft, "\x1b)0\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
        "\x1b[50;1H\r", "q", true},
-      {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None,
-       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[?1049l\r", "q", false},
+      {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
+       "\x1b[?1049l\r", "q", false},
   };
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);
@@ -596,7 +600,8 @@ TEST(TerminalHost, KeysTypedOnTheTerminal) {
     }
     EXPECT_EQ(key, (Key{27, 0}));
     EXPECT_LT(waited, 1000);
-    std::printf("lone Esc delivered after %lld ms (screen %s)\n", static_cast<long long>(waited), screen ? "open" : "closed");
+    std::printf("lone Esc delivered after %lld ms (screen %s)\n", static_cast<long long>(waited),
+                screen ? "open" : "closed");
 
     pty.Type("\x1b[A\x03\x7f\xc3\xa9");
     std::vector<Key> keys;

@@ -100,11 +100,11 @@ TEST(TerminalKeys, EveryTerminfoKeyOfTheCheckedTerminals) {
     Key key;
   };
   const std::vector<Cap> caps = {
-      {"kcuu1", Ext(72)}, {"kcud1", Ext(80)}, {"kcub1", Ext(75)}, {"kcuf1", Ext(77)}, {"khome", Ext(71)},
-      {"kend", Ext(79)},  {"kpp", Ext(73)},   {"knp", Ext(81)},   {"kich1", Ext(82)}, {"kdch1", Ext(83)},
-      {"kf1", Ext(59)},   {"kf2", Ext(60)},   {"kf3", Ext(61)},   {"kf4", Ext(62)},   {"kf5", Ext(63)},
-      {"kf6", Ext(64)},   {"kf7", Ext(65)},   {"kf8", Ext(66)},   {"kf9", Ext(67)},   {"kf10", Ext(68)},
-      {"kf11", Ext(133)}, {"kf12", Ext(134)}, {"kbs", Ch(8)},     {"kcbt", Ext(15)},  {"kLFT5", Ext(115)},
+      {"kcuu1", Ext(72)},  {"kcud1", Ext(80)},  {"kcub1", Ext(75)},  {"kcuf1", Ext(77)},  {"khome", Ext(71)},
+      {"kend", Ext(79)},   {"kpp", Ext(73)},    {"knp", Ext(81)},    {"kich1", Ext(82)},  {"kdch1", Ext(83)},
+      {"kf1", Ext(59)},    {"kf2", Ext(60)},    {"kf3", Ext(61)},    {"kf4", Ext(62)},    {"kf5", Ext(63)},
+      {"kf6", Ext(64)},    {"kf7", Ext(65)},    {"kf8", Ext(66)},    {"kf9", Ext(67)},    {"kf10", Ext(68)},
+      {"kf11", Ext(133)},  {"kf12", Ext(134)},  {"kbs", Ch(8)},      {"kcbt", Ext(15)},   {"kLFT5", Ext(115)},
       {"kRIT5", Ext(116)}, {"kEND5", Ext(117)}, {"kNXT5", Ext(118)}, {"kHOM5", Ext(119)}, {"kPRV5", Ext(132)},
   };
   int null = open("/dev/null", O_WRONLY);
@@ -165,22 +165,29 @@ TEST(TerminalKeys, EscAloneAndEscSequencesSplitAcrossReads) {
 // PC's code for it, or one that no routine acts on where the PC has none.
 TEST(TerminalKeys, AltKeysAreOneKey) {
   const std::vector<Case> cases = {
-      {"\x1bx", {Ext(45)}},                 // Alt+X
-      {"\x1bX", {Ext(45)}},                 // with Shift too
-      {"\x1b\r", {Ext(28)}},                // Alt+Enter
-      {"\x1bh", {Ext(35)}},                 // Alt+H: not Up, whatever the menu reads
-      {"\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", {Ext(16), Ext(25), Ext(30), Ext(38), Ext(44), Ext(50)}},
-      {"\x1b" "1\x1b" "0\x1b-\x1b=\x1b!", {Ext(120), Ext(129), Ext(130), Ext(131), Ext(120)}},
+      {"\x1bx", {Ext(45)}},   // Alt+X
+      {"\x1bX", {Ext(45)}},   // with Shift too
+      {"\x1b\r", {Ext(28)}},  // Alt+Enter
+      {"\x1bh", {Ext(35)}},   // Alt+H: not Up, whatever the menu reads
+      {"\x1bq\x1bp\x1b"
+       "a\x1bl\x1bz\x1bm",
+       {Ext(16), Ext(25), Ext(30), Ext(38), Ext(44), Ext(50)}},
+      {"\x1b"
+       "1\x1b"
+       "0\x1b-\x1b=\x1b!",
+       {Ext(120), Ext(129), Ext(130), Ext(131), Ext(120)}},
       {"\x1b\x7f\x1b\x08\x1b\t", {Ext(14), Ext(14), Ext(165)}},  // Backspace, Tab
-      {"\x1b\x1b", {Ext(1)}},               // Alt+Esc
+      {"\x1b\x1b", {Ext(1)}},                                    // Alt+Esc
       {"\x1b\x1b\x1b\x1b\x1b", {Ext(1), Ext(1), Ch(27)}},
-      {"\x1b[", {Ext(26)}},                 // Alt+[ alone
-      {"\x1bO", {Ext(24)}},                 // Alt+O alone
-      {"\x1bP", {Ext(25)}},                 // Alt+P alone
-      {"\x1bPx", {Ext(25), Ch('x')}},       // and not a reply
+      {"\x1b[", {Ext(26)}},            // Alt+[ alone
+      {"\x1bO", {Ext(24)}},            // Alt+O alone
+      {"\x1bP", {Ext(25)}},            // Alt+P alone
+      {"\x1bPx", {Ext(25), Ch('x')}},  // and not a reply
       {"\x1b;\x1b,\x1b/\x1b`", {Ext(39), Ext(51), Ext(53), Ext(41)}},
-      {"\x1b ", {Ch(' ')}},                 // the PC types a space
-      {"\x1b\x01\x1b\xc3\xa9" "a", {Ext(255), Ext(255), Ch('a')}},  // Ctrl+Alt+A, Alt+é: no PC code
+      {"\x1b ", {Ch(' ')}},  // the PC types a space
+      {"\x1b\x01\x1b\xc3\xa9"
+       "a",
+       {Ext(255), Ext(255), Ch('a')}},  // Ctrl+Alt+A, Alt+é: no PC code
       // Alt with a cursor or function key: Esc before the sequence, or the
       // xterm modifier (3 Alt, 4 Shift+Alt, 7 Ctrl+Alt, 9 Meta).
       {"\x1b\x1b[A\x1b\x1bOP\x1b\x1b[24~", {Ext(152), Ext(104), Ext(140)}},
@@ -205,9 +212,13 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
       {"a\x1bP1$r2 q\x1b\\b", 2, false},
       {"a\x1bP0$r4 q\x1b\\b", 4, false},  // older xterms
       {"a\x1bP1$r q\x1b\\b", 0, false},
-      {"a\x1bP0$r\x1b\\b", -1, false},    // not understood
-      {"a\x1b[?62;22c" "b", std::nullopt, true},
-      {"a\x1bP1$r6 q\x1b\\\x1b[?1;2c" "b", 6, true},
+      {"a\x1bP0$r\x1b\\b", -1, false},  // not understood
+      {"a\x1b[?62;22c"
+       "b",
+       std::nullopt, true},
+      {"a\x1bP1$r6 q\x1b\\\x1b[?1;2c"
+       "b",
+       6, true},
   };
   for (const Reply& r : replies) {
     KeyDecoder d;
@@ -225,9 +236,13 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
 TEST(TerminalKeys, TypedTextBackToCodePage437) {
   EXPECT_EQ(Show(Decode("\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa3\xc3\x9f")),
             Show({Ch(130), Ch(128), Ch(176), Ch(156), Ch(225)}));  // é Ç ░ £ ß
-  EXPECT_EQ(Show(Decode("\xe2\x82\xac\xf0\x9f\x98\x80" "a")), Show({Ch('a')}));  // € and an emoji: no PC glyph
-  EXPECT_EQ(Show(Decode("\xc3(\xff\xc0\xaf" "b")), Show({Ch('('), Ch('b')}));    // broken UTF-8 is dropped
-  EXPECT_EQ(Show(Decode("\xe9\xa3", false)), Show({Ch(130), Ch(156)}));        // Latin-1 terminal: é £
+  EXPECT_EQ(Show(Decode("\xe2\x82\xac\xf0\x9f\x98\x80"
+                        "a")),
+            Show({Ch('a')}));  // € and an emoji: no PC glyph
+  EXPECT_EQ(Show(Decode("\xc3(\xff\xc0\xaf"
+                        "b")),
+            Show({Ch('('), Ch('b')}));                                   // broken UTF-8 is dropped
+  EXPECT_EQ(Show(Decode("\xe9\xa3", false)), Show({Ch(130), Ch(156)}));  // Latin-1 terminal: é £
 
   KeyDecoder d;  // a character split across reads
   d.Feed("\xe2\x96");

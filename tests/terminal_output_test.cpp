@@ -100,13 +100,18 @@ TEST(TerminalColors, DepthByColourCount) {
     ColorDepth depth;
   };
   const Row rows[] = {
-      {false, 0, 0, false, ColorDepth::None},           {true, 8, 64, false, ColorDepth::Eight},
-      {true, 16, 256, false, ColorDepth::Sixteen},      {true, 256, 65536, false, ColorDepth::Palette},
-      {true, 0x1000000, 65536, true, ColorDepth::Direct}, {true, 0x1000000, 65536, false, ColorDepth::Palette},
-      {true, 256, 64, false, ColorDepth::Eight},        {true, 8, 32, false, ColorDepth::None},
+      {false, 0, 0, false, ColorDepth::None},
+      {true, 8, 64, false, ColorDepth::Eight},
+      {true, 16, 256, false, ColorDepth::Sixteen},
+      {true, 256, 65536, false, ColorDepth::Palette},
+      {true, 0x1000000, 65536, true, ColorDepth::Direct},
+      {true, 0x1000000, 65536, false, ColorDepth::Palette},
+      {true, 256, 64, false, ColorDepth::Eight},
+      {true, 8, 32, false, ColorDepth::None},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(dv::DepthFor(r.has, r.colors, r.pairs, r.rgb), r.depth) << r.colors << " colours, " << r.pairs << " pairs";
+    EXPECT_EQ(dv::DepthFor(r.has, r.colors, r.pairs, r.rgb), r.depth)
+        << r.colors << " colours, " << r.pairs << " pairs";
 }
 
 TEST(TerminalColors, TheSixteenPcColoursPerDepth) {

@@ -59,7 +59,6 @@ std::array<dv::GlyphBytes, 256> AsciiGlyphs() {
   return g;
 }
 
-
 std::string Paint(const TerminalCaps& caps, const CellGrid& first, const CellGrid& second) {
   TerminalPainter p;
   p.Setup(caps, dv::ColorDepth::Sixteen, AsciiGlyphs());
@@ -128,14 +127,17 @@ TEST(TerminalPainter, MotionAndAttributes) {
   const Case cases[] = {
       // From after column 10 of row 3: the cells passed over are written
       // again where that is cheaper than a motion.
-      {"gap written again", [](CellGrid& g) { dvtest::PutText(g, 2, 3, "x", 0x07), dvtest::PutText(g, 5, 3, "y", 0x07); }, "\r0x23y"},
+      {"gap written again",
+       [](CellGrid& g) { dvtest::PutText(g, 2, 3, "x", 0x07), dvtest::PutText(g, 5, 3, "y", 0x07); }, "\r0x23y"},
       {"back to the row's start, then a long jump",
        [](CellGrid& g) { dvtest::PutText(g, 1, 3, "x", 0x07), dvtest::PutText(g, 60, 3, "y", 0x07); }, "\rx\x1b[58Cy"},
       {"down in the same column", [](CellGrid& g) { dvtest::PutText(g, 11, 4, "x", 0x07); }, "\nx"},
       {"next row's start", [](CellGrid& g) { dvtest::PutText(g, 1, 4, "x", 0x07); }, "\n\rx"},
-      {"bold off without a reset", [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x0F), dvtest::PutText(g, 2, 5, "n", 0x07); },
+      {"bold off without a reset",
+       [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x0F), dvtest::PutText(g, 2, 5, "n", 0x07); },
        "\n\n\r\x1b[97mB\x1b[37mn"},
-      {"blink on and off", [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x87), dvtest::PutText(g, 2, 5, "n", 0x07); },
+      {"blink on and off",
+       [](CellGrid& g) { dvtest::PutText(g, 1, 5, "B", 0x87), dvtest::PutText(g, 2, 5, "n", 0x07); },
        "\n\n\r\x1b[5mB\x1b[25mn"},
       {"a blank changes its background only", [](CellGrid& g) { dvtest::PutText(g, 11, 3, " ", 0x1E); }, "\x1b[44m "},
   };

@@ -129,8 +129,7 @@ class PaneRun : private Scratch, public dvtest::TmuxPane {
     std::ofstream script(dir.file("run.sh"));
     script << "cd " << dir.path() << "\n"
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
-           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
-           << "stty -g >modes.before\n"
+           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n") << "stty -g >modes.before\n"
            << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
            << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
            << (o.stdinFromNull ? " </dev/null" : "") << "\n"
@@ -229,19 +228,20 @@ TEST_P(TerminalLooks, ShowsTheScreenAndEscEndsIt) {
 constexpr const char* k256 = "\x1b[38;5;231mINITIAL ARMOR";
 constexpr const char* k8 = "\x1b[1m\x1b[37mINITIAL ARMOR";  // bright as bold
 
-INSTANTIATE_TEST_SUITE_P(
-    TmuxHost, TerminalLooks,
-    ::testing::Values(LookCase{"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-                      LookCase{"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-                      LookCase{"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
-                      LookCase{"screen", "C.UTF-8", "34m", "▄▄▄▄", k8},
-                      LookCase{"xterm", "C.UTF-8", "34m", "▄▄▄▄", k8},
-                      LookCase{"linux", "C.UTF-8", "34m", "▄▄▄▄", k8},
-                      LookCase{"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄",
-                               "\x1b[38;2;255;255;255mINITIAL ARMOR"},
-                      // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
-                      LookCase{"tmux-256color", "C", "38;5;19m", "0000", "\x1b[38;5;231m"}),
-    [](const auto& info) { return NameOf(std::string(info.param.term) + "_" + info.param.locale); });
+INSTANTIATE_TEST_SUITE_P(TmuxHost, TerminalLooks,
+                         ::testing::Values(LookCase{"tmux-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                                           LookCase{"xterm-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                                           LookCase{"screen-256color", "C.UTF-8", "38;5;19m", "▄▄▄▄", k256},
+                                           LookCase{"screen", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                                           LookCase{"xterm", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                                           LookCase{"linux", "C.UTF-8", "34m", "▄▄▄▄", k8},
+                                           LookCase{"dvtest-direct", "C.UTF-8", "38;2;0;0;170m", "▄▄▄▄",
+                                                    "\x1b[38;2;255;255;255mINITIAL ARMOR"},
+                                           // No UTF-8: the block from the line-drawing set (tmux keeps its letter).
+                                           LookCase{"tmux-256color", "C", "38;5;19m", "0000", "\x1b[38;5;231m"}),
+                         [](const auto& info) {
+                           return NameOf(std::string(info.param.term) + "_" + info.param.locale);
+                         });
 
 // Raw mode: the break, suspend and flow-control keys reach the program as
 // keys (the main menu ignores them) instead of acting on it.
@@ -339,7 +339,8 @@ class TooSmallHint : public ::testing::TestWithParam<bool> {};
 TEST_P(TooSmallHint, OnlyOnATerminalsStandardError) {
   REQUIRE_TMUX();
   const bool stderrToFile = GetParam();
-  const std::regex report("\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  const std::regex report(
+      "\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
   Options o;
   o.columns = 79;
   o.stdoutToFile = true;
@@ -381,7 +382,8 @@ TEST(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
   run.Keys("Enter");
   ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
   run.Keys("5 Enter");
-  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+      << run.Screen();
   run.Keys("Escape");
   ASSERT_TRUE(WaitUntil([&] { return run.Shows("SAVE CHANGES"); }));
 }
@@ -410,13 +412,14 @@ TEST_P(FromOutside, ASignalEndsWithoutSaving) {
   EXPECT_TRUE(run.CursorVisible());
 }
 
-const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2,
-                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP,
+const int kOutsideSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP,
 #ifdef SIGPWR
-                               SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                               SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 
@@ -588,7 +591,9 @@ INSTANTIATE_TEST_SUITE_P(TmuxHost, Updates,
                          ::testing::Values(TermCase{"xterm-256color", "C.UTF-8"}, TermCase{"tmux-256color", "C.UTF-8"},
                                            TermCase{"xterm", "C.UTF-8"}, TermCase{"screen", "C.UTF-8"},
                                            TermCase{"tmux-256color", "C"}),
-                         [](const auto& info) { return NameOf(std::string(info.param.term) + "_" + info.param.locale); });
+                         [](const auto& info) {
+                           return NameOf(std::string(info.param.term) + "_" + info.param.locale);
+                         });
 
 // CPU time (user + system, in clock ticks) a process has used so far.
 long CpuTicks(int pid) {
@@ -821,10 +826,12 @@ TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
   ASSERT_TRUE(run.ok());
   EditArmour(run);
   const std::string screen = run.Screen();
-  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY + " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
+  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY +
+           " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
   EXPECT_EQ(Slurp(run.dir().file("second.status")), "255\n");
-  EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "), 0u)
+  EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "),
+            0u)
       << Slurp(run.dir().file("second.out"));
   EXPECT_TRUE(run.GameUnchanged());
   EXPECT_FALSE(run.Ended(0s));

@@ -47,11 +47,11 @@ TEST(TypedText, LinesGiveTheirCandidateValues) {
       {"  \"7\"   ", 7},
       {"\"7\" x", kRedo},
       {"\"7\",8", kRedo},
-      {"\"12", 12},          // no closing quote: to the end
+      {"\"12", 12},  // no closing quote: to the end
       {"\"\"", 0},
       {"\" 1,2 \"", 12},
-      {"1\"2\"", 12},        // a quote that does not lead is just a character
-      {"1\"2,3\"", kRedo},   // ... so its comma counts
+      {"1\"2\"", 12},       // a quote that does not lead is just a character
+      {"1\"2,3\"", kRedo},  // ... so its comma counts
       // Commas.
       {"7,", kRedo},
       {",", kRedo},
@@ -129,8 +129,7 @@ TEST(TypedText, RangeCheckIsMadeBeforeNarrowing) {
       {-2147483648.0, -1e10, 0, std::numeric_limits<std::int32_t>::min()},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AcceptedValue(c.candidate, c.min, c.max), c.accepted)
-        << c.candidate << " in " << c.min << ".." << c.max;
+    EXPECT_EQ(AcceptedValue(c.candidate, c.min, c.max), c.accepted) << c.candidate << " in " << c.min << ".." << c.max;
 }
 
 TEST(FilterChars, KeepsAllowedCharactersInOrder) {
@@ -138,7 +137,12 @@ TEST(FilterChars, KeepsAllowedCharactersInOrder) {
   EXPECT_EQ(FilterChars("", AllowedChars), "");
   EXPECT_EQ(FilterChars("abc", ""), "");
   EXPECT_EQ(FilterChars("a1 b2,c-3.\"4", AllowedChars), "12-3.4");
-  EXPECT_EQ(FilterChars(std::string("9\0" "8\xff" "7", 5), AllowedChars), "987");
+  EXPECT_EQ(FilterChars(std::string("9\0"
+                                    "8\xff"
+                                    "7",
+                                    5),
+                        AllowedChars),
+            "987");
 }
 
 }  // namespace

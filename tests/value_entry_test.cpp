@@ -58,7 +58,10 @@ TEST(ValueEntry, AcceptsOnlyValuesInTheRange) {
       {Variant::Integer, "3000000000", false, 0},
       {Variant::Integer, std::string(255, '9'), false, 0},
       {Variant::Integer, "\"1,5\"", true, 15},
-      {Variant::Integer, "12\x1b" "7", true, 7},  // Esc erases the line; the dialog goes on
+      {Variant::Integer,
+       "12\x1b"
+       "7",
+       true, 7},  // Esc erases the line; the dialog goes on
       {Variant::Long, "1000000", true, 1000000},
       {Variant::Long, "1000001", false, 0},
       {Variant::Long, "1 000 000", true, 1000000},

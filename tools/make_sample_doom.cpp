@@ -32,7 +32,8 @@ namespace {
 constexpr std::size_t kSize = dvtest::kFullSize;
 
 void Put(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void Usage(std::FILE* to, const char* name) {

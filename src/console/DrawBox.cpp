@@ -16,9 +16,9 @@ struct FrameGlyphs {
 };
 
 //                                          left right top  bottom TL   TR   BL   BR
-constexpr std::array<FrameGlyphs, 3> kStyles{{{179, 179, 196, 196, 218, 191, 192, 217},   // 1 single
-                                               {186, 186, 205, 205, 201, 187, 200, 188},   // 2 double
-                                               {221, 222, 220, 223, 220, 220, 223, 223}}};  // 3 half block
+constexpr std::array<FrameGlyphs, 3> kStyles{{{179, 179, 196, 196, 218, 191, 192, 217},    // 1 single
+                                              {186, 186, 205, 205, 201, 187, 200, 188},    // 2 double
+                                              {221, 222, 220, 223, 220, 220, 223, 223}}};  // 3 half block
 
 // A run of one character; a count below 0 is the console error.
 std::string Repeat(std::uint8_t ch, float count) {
@@ -31,8 +31,8 @@ std::string One(std::uint8_t ch) { return std::string(1, static_cast<char>(ch));
 
 }  // namespace
 
-void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style,
-             float foreground, float background) {
+void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style, float foreground,
+             float background) {
   const FrameGlyphs* g = nullptr;
   if (style == 1.0f || style == 2.0f || style == 3.0f) g = &kStyles[static_cast<std::size_t>(style) - 1];
   if (g == nullptr || !(left < right) || !(top < bottom)) {

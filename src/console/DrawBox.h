@@ -10,7 +10,7 @@ namespace dv {
 // ends the program (BoxErrorEnd); nothing of the box is drawn. An edge off
 // the screen is the console error when that piece is placed; the pieces
 // placed before it stay.
-void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style,
-             float foreground, float background);
+void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style, float foreground,
+             float background);
 
 }  // namespace dv

@@ -12,7 +12,7 @@ namespace dv {
 namespace {
 
 enum class Action {
-  Text,          // entered into the line
+  Text,  // entered into the line
   Enter,
   Backspace,
   Delete,
@@ -27,8 +27,8 @@ enum class Action {
   Tab,
   ToggleInsert,
   Break,
-  LineFeed,      // ignored, but ends insert mode like the other line keys
-  Nothing,       // ignored altogether (F1 to F12, Ctrl+T)
+  LineFeed,  // ignored, but ends insert mode like the other line keys
+  Nothing,   // ignored altogether (F1 to F12, Ctrl+T)
   Bell,
 };
 
@@ -108,9 +108,7 @@ bool EndsInsertMode(Action a) {
   }
 }
 
-bool IsWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool IsWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // The cursor is visible only while a key is awaited, and never after we leave.
 struct CursorHider {
@@ -144,9 +142,7 @@ class LineEditor {
           pos_ = line_.size();
           if (!PlaceAfter(line_.size())) console_.LineEnd();
           return line_;
-        case Action::Break:
-          PlaceAfter(line_.size());
-          throw BreakStop{};
+        case Action::Break: PlaceAfter(line_.size()); throw BreakStop{};
         case Action::Backspace:
           if (pos_ > 0) --pos_;
           DeleteAt(pos_);

@@ -22,7 +22,7 @@ inline constexpr std::uint8_t kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137, 
 inline constexpr std::uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
 inline constexpr std::uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157,
                               kAltEnd = 159, kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
-inline constexpr std::uint8_t kCtrlAt = 3;  // Ctrl+@ (NUL): code 0, scan 3
+inline constexpr std::uint8_t kCtrlAt = 3;                      // Ctrl+@ (NUL): code 0, scan 3
 inline constexpr std::uint8_t kCenter = 76, kCtrlCenter = 143;  // keypad 5 without Num Lock
 inline constexpr std::uint8_t kCtrlTab = 148;
 

@@ -2,8 +2,7 @@
 
 namespace dv {
 
-void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground,
-             float background) {
+void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground, float background) {
   SetPosColor(console, column, row, foreground, background);
   console.PrintText(text);
 }

@@ -8,8 +8,7 @@
 namespace dv {
 
 // MoveCursor, SetColor, then the text without a line end.
-void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground,
-             float background);
+void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground, float background);
 // MoveCursor, then SetColor.
 void SetPosColor(TextConsole& console, float column, float row, float foreground, float background);
 

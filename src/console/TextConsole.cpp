@@ -31,9 +31,7 @@ std::string KeyText(const Key& key) {
   return std::string{'\0', static_cast<char>(key.scan)};
 }
 
-TextConsole::TextConsole(Host& host) : host_(host) {
-  cells_.fill(Cell{' ', 0x07});
-}
+TextConsole::TextConsole(Host& host) : host_(host) { cells_.fill(Cell{' ', 0x07}); }
 
 void TextConsole::SetScreenSize(int columns, int rows) {
   if (columns != kColumns || rows != kRows) throw ConsoleError();

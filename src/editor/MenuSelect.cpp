@@ -54,9 +54,7 @@ void MenuSelect(Session& s, float left, float top, float count, float width, flo
           s.MenuChoice = 0;
           finished = true;
           break;
-        default:
-          console.Bell();
-          break;
+        default: console.Bell(); break;
       }
     }
   }

@@ -31,8 +31,8 @@ std::string ReadTypedLine(TextConsole& console) {
   return *typed;
 }
 
-void EnterValue(Session& s, Variant variant, float minValue, float maxValue, float left, float top,
-                float frameFg, float frameBg, float inputFg, float inputBg, float frameStyle) {
+void EnterValue(Session& s, Variant variant, float minValue, float maxValue, float left, float top, float frameFg,
+                float frameBg, float inputFg, float inputBg, float frameStyle) {
   TextConsole& console = s.console;
   const float right = left + (variant == Variant::Integer ? kDialogIntegerWidth : kDialogLongWidth);
   const float bottom = top + kDialogHeight;
@@ -67,13 +67,13 @@ void EnterValue(Session& s, Variant variant, float minValue, float maxValue, flo
 
 }  // namespace
 
-void EnterIntegerValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg,
-                       float frameBg, float inputFg, float inputBg, float frameStyle) {
+void EnterIntegerValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg, float frameBg,
+                       float inputFg, float inputBg, float frameStyle) {
   EnterValue(s, Variant::Integer, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
 }
 
-void EnterLongValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg,
-                    float frameBg, float inputFg, float inputBg, float frameStyle) {
+void EnterLongValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg, float frameBg,
+                    float inputFg, float inputBg, float frameStyle) {
   EnterValue(s, Variant::Long, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
 }
 

@@ -67,12 +67,9 @@ std::string Reason(std::string_view message, Step step) {
     return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
   if (message == msg::kBadRecordNumber) return "a position before the start of the file (a fault in this program)";
   switch (step) {
-    case Step::Open:
-      return "cannot be opened: access is refused, or it is not a regular file";
-    case Step::Read:
-      return "cannot be read: access is refused, or the device failed";
-    case Step::Save:
-      break;
+    case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";
+    case Step::Read: return "cannot be read: access is refused, or the device failed";
+    case Step::Save: break;
   }
   return "not saved: the file is read-only, access is refused, or its name now belongs to another file";
 }

@@ -206,9 +206,7 @@ PatchReading ReadPatch(std::string_view text) {
         if (!SameIgnoringCase(name, "Doom version") && !SameIgnoringCase(name, "Patch format"))
           r.ignored.push_back({lineNo, Quoted(name) + " outside any block"});
         break;
-      case Kind::Other:
-        r.ignored.push_back({lineNo, Quoted(name) + " in " + Quoted(block.label)});
-        break;
+      case Kind::Other: r.ignored.push_back({lineNo, Quoted(name) + " in " + Quoted(block.label)}); break;
       case Kind::Misc:
       case Kind::Ammo: {
         const PatchField* field = FieldOf(block, name);

@@ -28,9 +28,12 @@ int PairsNeeded(ColorDepth depth) {
 ColorDepth DepthFor(bool hasColors, int colors, int pairs, bool rgb) {
   if (!hasColors || colors < 8) return ColorDepth::None;
   ColorDepth depth = ColorDepth::Eight;
-  if (colors >= 0x1000000 && rgb) depth = ColorDepth::Direct;
-  else if (colors >= 256) depth = ColorDepth::Palette;
-  else if (colors >= 16) depth = ColorDepth::Sixteen;
+  if (colors >= 0x1000000 && rgb)
+    depth = ColorDepth::Direct;
+  else if (colors >= 256)
+    depth = ColorDepth::Palette;
+  else if (colors >= 16)
+    depth = ColorDepth::Sixteen;
   if (depth != ColorDepth::Eight && pairs < PairsNeeded(depth)) depth = ColorDepth::Eight;
   if (depth == ColorDepth::Eight && pairs < PairsNeeded(depth)) depth = ColorDepth::None;
   return depth;

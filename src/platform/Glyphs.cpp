@@ -12,6 +12,7 @@ namespace {
 
 // ASCII stand-ins, 16 codes a line, for codes 0-31 and 128-255 (32-127 are themselves, 127 a caret).
 constexpr std::string_view kLowAscii = " oo****.#o#MFdd*><|!PS_|^v><L-^v";
+// clang-format off
 constexpr std::string_view kHighAscii =
     "CueaaaaceeeiiiAA"  // 80-8F
     "EaAooouuyOUcLYPf"  // 90-9F
@@ -21,11 +22,13 @@ constexpr std::string_view kHighAscii =
     "+++++++++++#####"  // D0-DF
     "aBGpSsutFOOd8fen"  // E0-EF
     "=+><()/~o..vn2# ";  // F0-FF
+// clang-format on
 static_assert(kLowAscii.size() == 32 && kHighAscii.size() == 128);
 
 }  // namespace
 
 char LineDrawingFor(std::uint8_t code) {
+  // clang-format off
   switch (code) {
     case 0xB0: case 0xB1: case 0xB2: return 'a';                      // shades
     case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '0';  // blocks
@@ -54,6 +57,7 @@ char LineDrawingFor(std::uint8_t code) {
     case 0x1B: case 0x11: return ',';                                 // left arrow
     default: return 0;
   }
+  // clang-format on
 }
 
 char AsciiFor(std::uint8_t code) {

@@ -64,14 +64,24 @@ Key AltOf(const Key& key) {
 // The key of a vt220-style "CSI n ~" number.
 int TildeBase(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
+    case 1:
+    case 7: return kHome;
     case 2: return kIns;
     case 3: return kDel;
-    case 4: case 8: return kEnd;
+    case 4:
+    case 8: return kEnd;
     case 5: return kPgUp;
     case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return kF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return kF1 + 5 + (n - 17);
     case 23: return kF1 + 10;
     case 24: return kF1 + 11;
     default: return -1;
@@ -87,7 +97,10 @@ int LetterBase(char f) {
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kF1 + (f - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return kF1 + (f - 'P');
     default: return -1;
   }
 }
@@ -173,9 +186,12 @@ void KeyDecoder::Decode(bool flushing) {
       result = ParseEscape(rest, used, key);
     } else if (b < 0x80) {
       result = Parse::Key;
-      if (b == 0) key = Key{0, scan::kCtrlAt};
-      else if (b == 0x7F) key = Key{8, 0};  // the Backspace key of most terminals
-      else key = Key{b, 0};
+      if (b == 0)
+        key = Key{0, scan::kCtrlAt};
+      else if (b == 0x7F)
+        key = Key{8, 0};  // the Backspace key of most terminals
+      else
+        key = Key{b, 0};
     } else if (utf8_) {
       result = ParseUtf8(rest, used, key);
     } else {
@@ -255,7 +271,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
     }
     used = j + 1;
     std::string_view params = s.substr(2, paramEnd - 2);
-    if (j != paramEnd) return Parse::Drop;  // intermediates: not a key
+    if (j != paramEnd) return Parse::Drop;                          // intermediates: not a key
     if (!params.empty() && (params[0] < '0' || params[0] > ';')) {  // private replies
       if (params[0] == '?' && f == 'c') sawDeviceAttributes_ = true;
       return Parse::Drop;
@@ -263,14 +279,27 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
     auto [p1, p2] = Params(params);
     int base = -1, modifier = 1;
     switch (f) {
-      case '~': base = TildeBase(p1); modifier = p2; break;
-      case '^': base = TildeBase(p1); modifier = 5; break;  // rxvt Ctrl
-      case '@': base = TildeBase(p1); modifier = 6; break;  // rxvt Ctrl+Shift
-      case '$': base = TildeBase(p1); modifier = 2; break;  // rxvt Shift
-      case 'Z':
-        key = Key{0, scan::kShiftTab};
-        return Parse::Key;
-      case 'a': case 'b': case 'c': case 'd':  // rxvt Shift+arrows
+      case '~':
+        base = TildeBase(p1);
+        modifier = p2;
+        break;
+      case '^':
+        base = TildeBase(p1);
+        modifier = 5;
+        break;  // rxvt Ctrl
+      case '@':
+        base = TildeBase(p1);
+        modifier = 6;
+        break;  // rxvt Ctrl+Shift
+      case '$':
+        base = TildeBase(p1);
+        modifier = 2;
+        break;  // rxvt Shift
+      case 'Z': key = Key{0, scan::kShiftTab}; return Parse::Key;
+      case 'a':
+      case 'b':
+      case 'c':
+      case 'd':  // rxvt Shift+arrows
         base = LetterBase(static_cast<char>(f - 'a' + 'A'));
         modifier = 2;
         break;
@@ -382,8 +411,10 @@ bool KeyDecoder::TakeDeviceAttributes() {
 
 KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, Key& key) {
   std::uint8_t lead = Byte(s[0]);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
   used = 1;
   if (length == 0) return Parse::Drop;
   char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);

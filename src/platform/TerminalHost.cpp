@@ -87,7 +87,8 @@ bool TerminalHost::SameTerminal(int fd) const {
   // /dev/tty stands for the controlling terminal without being its device;
   // tcgetsid succeeds only on a descriptor of the controlling terminal.
   if (device_ == "/dev/tty") return tcgetsid(fd) != -1;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (fstat(fd, &a) != 0 || fstat(fd_, &b) != 0) return false;
   return S_ISCHR(a.st_mode) && a.st_rdev == b.st_rdev;
 }

@@ -141,8 +141,10 @@ void TerminalModes::Publish() {
     escapes += it->undo;
   }
   termsig::SetEmergencyEscapes(bytes ? lead_ + escapes : std::string());
-  if (steps_.empty()) termsig::SetEmergencyModes(-1, nullptr);
-  else termsig::SetEmergencyModes(fd_, modes ? &start_ : nullptr);
+  if (steps_.empty())
+    termsig::SetEmergencyModes(-1, nullptr);
+  else
+    termsig::SetEmergencyModes(fd_, modes ? &start_ : nullptr);
 }
 
 }  // namespace dv

@@ -122,8 +122,10 @@ TerminalCaps PainterCaps(const Terminfo& info, ColorDepth depth, const termios& 
   bool addsCr = post && (modes.c_oflag & (ONLCR | ONLRET)) != 0;
   if (!(post && (modes.c_oflag & OCRNL) != 0)) caps.cr = str("cr");
   std::string cud1 = str("cud1");
-  if (cud1 == "\n" && addsCr) caps.nextLine = cud1;
-  else caps.down = cud1;
+  if (cud1 == "\n" && addsCr)
+    caps.nextLine = cud1;
+  else
+    caps.down = cud1;
   if (caps.nextLine.empty() && !caps.cr.empty() && !caps.down.empty()) caps.nextLine = caps.cr + caps.down;
   caps.clear = str("clear");
   caps.el = str("el");
@@ -157,11 +159,15 @@ TerminalCaps PainterCaps(const Terminfo& info, ColorDepth depth, const termios& 
     bool setaf = info.Has("setaf"), setab = info.Has("setab");
     for (int c = 0; c < 16; ++c) {
       auto i = static_cast<std::size_t>(c);
-      if (setaf) caps.fg[i] = info.Param("setaf", TerminalColor(c, depth));
-      else caps.fg[i] = info.Param("setf", depth == ColorDepth::Eight ? c & 7 : c);
+      if (setaf)
+        caps.fg[i] = info.Param("setaf", TerminalColor(c, depth));
+      else
+        caps.fg[i] = info.Param("setf", depth == ColorDepth::Eight ? c & 7 : c);
       if (c >= 8) continue;
-      if (setab) caps.bg[i] = info.Param("setab", TerminalColor(c, depth));
-      else caps.bg[i] = info.Param("setb", c);
+      if (setab)
+        caps.bg[i] = info.Param("setab", TerminalColor(c, depth));
+      else
+        caps.bg[i] = info.Param("setb", c);
     }
   }
   caps.am = info.Flag("am");
@@ -182,8 +188,10 @@ std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, 
       char buffer[MB_LEN_MAX];
       std::mbstate_t state{};
       std::size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(g.unicode), &state);
-      if (g.unicode < 0x80) b.bytes = std::string(1, static_cast<char>(g.unicode));
-      else if (n != static_cast<std::size_t>(-1)) b.bytes.assign(buffer, n);
+      if (g.unicode < 0x80)
+        b.bytes = std::string(1, static_cast<char>(g.unicode));
+      else if (n != static_cast<std::size_t>(-1))
+        b.bytes.assign(buffer, n);
     } else if (g.kind == Glyph::Kind::LineDrawing && g.acs != 0) {
       // The VT100 letter itself, as curses sends it (in the alternate set
       // where there is one): the terminal maps it to its own glyph.
@@ -213,8 +221,10 @@ std::string ScreenEnter(const Terminfo& info, int rows) {
   std::string s = info.Str("enacs");
   s += info.Str("smcup");
   s += info.Param("csr", 0, rows - 1);
-  if (info.Has("sgr0")) s += info.Str("sgr0");
-  else s += info.Str("rmacs") + info.Str("rmso") + info.Str("rmul");
+  if (info.Has("sgr0"))
+    s += info.Str("sgr0");
+  else
+    s += info.Str("rmacs") + info.Str("rmso") + info.Str("rmul");
   s += info.Str("rmir");
   if (info.Has("smam") && info.Has("rmam")) s += info.Flag("am") ? info.Str("smam") : info.Str("rmam");
   return s;

@@ -16,13 +16,13 @@ struct KeyCap {
 constexpr Key Ext(std::uint8_t scan) { return Key{0, scan}; }
 
 constexpr KeyCap kKeyCaps[] = {
-    {"kcuu1", Ext(scan::kUp)},     {"kcud1", Ext(scan::kDown)},     {"kcub1", Ext(scan::kLeft)},
-    {"kcuf1", Ext(scan::kRight)},  {"khome", Ext(scan::kHome)},     {"kend", Ext(scan::kEnd)},
-    {"kpp", Ext(scan::kPgUp)},     {"knp", Ext(scan::kPgDn)},       {"kich1", Ext(scan::kIns)},
-    {"kdch1", Ext(scan::kDel)},    {"kcbt", Ext(scan::kShiftTab)},  {"kf11", Ext(scan::kF11)},
-    {"kf12", Ext(scan::kF12)},     {"kLFT5", Ext(scan::kCtrlLeft)}, {"kRIT5", Ext(scan::kCtrlRight)},
-    {"kEND5", Ext(scan::kCtrlEnd)}, {"kNXT5", Ext(scan::kCtrlPgDn)}, {"kHOM5", Ext(scan::kCtrlHome)},
-    {"kPRV5", Ext(scan::kCtrlPgUp)}, {"kUP5", Ext(scan::kCtrlUp)},  {"kDN5", Ext(scan::kCtrlDown)},
+    {"kcuu1", Ext(scan::kUp)},       {"kcud1", Ext(scan::kDown)},     {"kcub1", Ext(scan::kLeft)},
+    {"kcuf1", Ext(scan::kRight)},    {"khome", Ext(scan::kHome)},     {"kend", Ext(scan::kEnd)},
+    {"kpp", Ext(scan::kPgUp)},       {"knp", Ext(scan::kPgDn)},       {"kich1", Ext(scan::kIns)},
+    {"kdch1", Ext(scan::kDel)},      {"kcbt", Ext(scan::kShiftTab)},  {"kf11", Ext(scan::kF11)},
+    {"kf12", Ext(scan::kF12)},       {"kLFT5", Ext(scan::kCtrlLeft)}, {"kRIT5", Ext(scan::kCtrlRight)},
+    {"kEND5", Ext(scan::kCtrlEnd)},  {"kNXT5", Ext(scan::kCtrlPgDn)}, {"kHOM5", Ext(scan::kCtrlHome)},
+    {"kPRV5", Ext(scan::kCtrlPgUp)}, {"kUP5", Ext(scan::kCtrlUp)},    {"kDN5", Ext(scan::kCtrlDown)},
 };
 
 }  // namespace

@@ -79,9 +79,7 @@ void CloseAndPrompt(Session& s) {
 
 char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
 
-std::string Hex4(std::uint16_t v) {
-  return {HexDigit(v >> 12), HexDigit(v >> 8), HexDigit(v >> 4), HexDigit(v)};
-}
+std::string Hex4(std::uint16_t v) { return {HexDigit(v >> 12), HexDigit(v >> 8), HexDigit(v >> 4), HexDigit(v)}; }
 
 // The fatal report, then the end with exit code 255.
 int FatalEnd(Session& s, const FatalError& error) {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     tooSmall = host.RefusedSize();
   }
   // After the end, where the report on standard output stays as it is.
-  if (tooSmall && isatty(STDERR_FILENO)) std::fputs(dv::TooSmallHint(tooSmall->columns, tooSmall->rows).c_str(), stderr);
+  if (tooSmall && isatty(STDERR_FILENO))
+    std::fputs(dv::TooSmallHint(tooSmall->columns, tooSmall->rows).c_str(), stderr);
   // Told to end by a signal: end as that signal would have ended us.
   if (int sig = dv::termsig::StopSignal()) dv::termsig::EndAsSignal(sig);
 #endif

@@ -72,15 +72,17 @@ std::vector<std::uint8_t> SampleBytes() {
 
 std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count) {
   std::uint64_t v = 0;
-  for (int i = 0; i < count; ++i) v |= static_cast<std::uint64_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
+  for (int i = 0; i < count; ++i)
+    v |= static_cast<std::uint64_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
   if (v & (std::uint64_t{1} << (8 * count - 1))) v |= ~std::uint64_t{0} << (8 * count);  // sign-extend
   return static_cast<std::int64_t>(v);
 }
 
-#define DV_TEST_FIELDS(X)                                                                                  \
-  X(InitialArmor)                                                                                          \
-  X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) X(MaxShells) X(ItemShells) X(MaxRockets) \
-      X(ItemRockets) X(MaxCells) X(ItemCells)
+// clang-format off
+#define DV_TEST_FIELDS(X)                                                          \
+  X(InitialArmor) X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) \
+  X(MaxShells) X(ItemShells) X(MaxRockets) X(ItemRockets) X(MaxCells) X(ItemCells)
+// clang-format on
 
 std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
 #define DV_GET(field) \
@@ -240,7 +242,8 @@ dv::CellGrid BlankGrid() {
 }
 
 void PutText(dv::CellGrid& cells, int column, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) cells[static_cast<std::size_t>(dv::CellIndex(column++, row))] = dv::Cell{static_cast<std::uint8_t>(c), attr};
+  for (char c : text)
+    cells[static_cast<std::size_t>(dv::CellIndex(column++, row))] = dv::Cell{static_cast<std::uint8_t>(c), attr};
 }
 
 ::testing::AssertionResult MatchesGolden(const std::string& dump, const std::string& name) {
@@ -253,7 +256,9 @@ void PutText(dv::CellGrid& cells, int column, int row, std::string_view text, st
   if (!in) return ::testing::AssertionFailure() << "no golden file " << path << "; the screen was:\n" << dump;
   std::string want{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (want == dump) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "screen differs from " << name << ".txt\n--- want\n" << want << "--- got\n" << dump;
+  return ::testing::AssertionFailure() << "screen differs from " << name << ".txt\n--- want\n"
+                                       << want << "--- got\n"
+                                       << dump;
 }
 
 }  // namespace dvtest

@@ -67,8 +67,7 @@ struct ChildResult {
   int status = 0;
   std::string text;
 };
-ChildResult InChild(const std::function<std::string()>& body,
-                    std::chrono::seconds deadline = std::chrono::seconds(60));
+ChildResult InChild(const std::function<std::string()>& body, std::chrono::seconds deadline = std::chrono::seconds(60));
 #endif
 
 // Asks `ready` again and again until it holds or the deadline passes; its

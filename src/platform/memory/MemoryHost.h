@@ -27,8 +27,8 @@ class MemoryHost final : public Host {
   // Keys arrive in batches: a batch is waiting all at once (typed ahead); the
   // next batch arrives only when the program waits. When the script runs out,
   // a wait ends the run as if the terminal had hung up.
-  void Type(std::string_view text);  // one batch, one key per character
-  void Press(Key key);               // one batch of one key
+  void Type(std::string_view text);      // one batch, one key per character
+  void Press(Key key);                   // one batch of one key
   void PressAll(std::vector<Key> keys);  // one batch of several keys
 
   // Observations.

@@ -50,8 +50,8 @@ BOOL WINAPI OnControl(DWORD type) {
 }
 
 HANDLE OpenConsole(const wchar_t* name) {
-  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
@@ -123,7 +123,8 @@ bool ConsoleHost::OpenScreen() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   bool ok = largest.X >= kColumns && largest.Y >= kRows && GetConsoleScreenBufferInfo(buf, &info);
   if (ok) {
-    SMALL_RECT small{0, 0, static_cast<SHORT>(std::min<int>(kColumns, info.srWindow.Right - info.srWindow.Left + 1) - 1),
+    SMALL_RECT small{0, 0,
+                     static_cast<SHORT>(std::min<int>(kColumns, info.srWindow.Right - info.srWindow.Left + 1) - 1),
                      static_cast<SHORT>(std::min<int>(kRows, info.srWindow.Bottom - info.srWindow.Top + 1) - 1)};
     SetConsoleWindowInfo(buf, TRUE, &small);
     SMALL_RECT full{0, 0, kColumns - 1, kRows - 1};
@@ -166,7 +167,8 @@ void ConsoleHost::Present(const CellGrid& cells, const CursorView& cursor) {
   }
   if (s_->cursorKnown && cursor == s_->cursor) return;
   if (cursor.visible)
-    SetConsoleCursorPosition(s_->screen, COORD{static_cast<SHORT>(cursor.column - 1), static_cast<SHORT>(cursor.row - 1)});
+    SetConsoleCursorPosition(s_->screen,
+                             COORD{static_cast<SHORT>(cursor.column - 1), static_cast<SHORT>(cursor.row - 1)});
   CONSOLE_CURSOR_INFO info{cursor.shape == CursorShape::HalfBlock ? kHalfBlockPercent : kUnderlinePercent,
                            cursor.visible ? TRUE : FALSE};
   s_->cursorKnown = SetConsoleCursorInfo(s_->screen, &info) != 0;
@@ -262,7 +264,7 @@ void ConsoleHost::DisableBreak() {
   if (!s_->in || !GetConsoleMode(s_->in, &s_->inMode)) return;
   s_->haveInMode = true;
   DWORD raw = s_->inMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                              ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT);
+                                               ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT);
   SetConsoleMode(s_->in, raw | ENABLE_WINDOW_INPUT);
 }
 

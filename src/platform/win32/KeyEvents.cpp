@@ -96,7 +96,8 @@ std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   const std::uint16_t v = e.virtualKey;
 
   // AltGr arrives as right Alt with left Ctrl; what it gives is typed text.
-  if ((s & ctl::kRightAlt) && (s & ctl::kLeftCtrl) && e.unicodeChar >= 0x20) return CharacterKey(e.unicodeChar, scanCode);
+  if ((s & ctl::kRightAlt) && (s & ctl::kLeftCtrl) && e.unicodeChar >= 0x20)
+    return CharacterKey(e.unicodeChar, scanCode);
 
   if (const Forms* f = SpecialForms(v)) {
     Key k = alt ? f->alt : ctrl ? f->ctrl : shift ? f->shift : f->plain;
@@ -105,7 +106,11 @@ std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   }
   if (v >= vk::kF1 && v <= vk::kF10) {
     auto n = static_cast<std::uint8_t>(v - vk::kF1);
-    return X(static_cast<std::uint8_t>((alt ? scan::kAltF1 : ctrl ? scan::kCtrlF1 : shift ? scan::kShiftF1 : scan::kF1) + n));
+    return X(static_cast<std::uint8_t>((alt     ? scan::kAltF1
+                                        : ctrl  ? scan::kCtrlF1
+                                        : shift ? scan::kShiftF1
+                                                : scan::kF1) +
+                                       n));
   }
 
   const bool letter = v >= 'A' && v <= 'Z';

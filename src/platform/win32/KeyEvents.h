@@ -28,13 +28,13 @@ inline constexpr std::uint32_t kRightAlt = 0x0001, kLeftAlt = 0x0002, kRightCtrl
 }
 
 namespace vk {
-inline constexpr std::uint16_t kCancel = 0x03, kBack = 0x08, kTab = 0x09, kClear = 0x0C, kReturn = 0x0D,
-                               kShift = 0x10, kControl = 0x11, kMenu = 0x12, kPause = 0x13, kCapital = 0x14,
-                               kEscape = 0x1B, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25,
-                               kUp = 0x26, kRight = 0x27, kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E,
-                               kLWin = 0x5B, kRWin = 0x5C, kApps = 0x5D, kNumpad0 = 0x60, kNumpad9 = 0x69,
-                               kF1 = 0x70, kF10 = 0x79, kF11 = 0x7A, kF12 = 0x7B, kNumLock = 0x90, kScroll = 0x91,
-                               kLShift = 0xA0, kRMenu = 0xA5, kOemPlus = 0xBB, kOemMinus = 0xBD;
+inline constexpr std::uint16_t kCancel = 0x03, kBack = 0x08, kTab = 0x09, kClear = 0x0C, kReturn = 0x0D, kShift = 0x10,
+                               kControl = 0x11, kMenu = 0x12, kPause = 0x13, kCapital = 0x14, kEscape = 0x1B,
+                               kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26,
+                               kRight = 0x27, kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E, kLWin = 0x5B, kRWin = 0x5C,
+                               kApps = 0x5D, kNumpad0 = 0x60, kNumpad9 = 0x69, kF1 = 0x70, kF10 = 0x79, kF11 = 0x7A,
+                               kF12 = 0x7B, kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA5,
+                               kOemPlus = 0xBB, kOemMinus = 0xBD;
 }
 
 // The key an event gives, or nothing: key releases (but the one that ends an

@@ -5,8 +5,11 @@
 
 #include "console/Cp437.h"
 #include "platform/AltKeys.h"
+#include "platform/KeySequences.h"
 
 namespace dv {
+
+using namespace keyseq;
 
 namespace {
 
@@ -14,116 +17,7 @@ constexpr char kEsc = '\x1b';
 // Longer than any key sequence; a run this long without its final byte is noise.
 constexpr std::size_t kMaxSequence = 32;
 
-// The keys that take modifiers, with their scan codes plain, with Shift, Ctrl, Alt.
-enum Base { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1, kF12 = kF1 + 11, kBaseCount };
-
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<Scans, kBaseCount> kScans = [] {
-  std::array<Scans, kBaseCount> t{};
-  t[kUp] = {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
-  t[kDown] = {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
-  t[kLeft] = {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
-  t[kRight] = {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
-  t[kHome] = {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
-  t[kEnd] = {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
-  t[kPgUp] = {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp};
-  t[kPgDn] = {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn};
-  t[kIns] = {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns};
-  t[kDel] = {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel};
-  for (int i = 0; i < 10; ++i) {
-    auto n = static_cast<std::uint8_t>(i);
-    t[kF1 + i] = {static_cast<std::uint8_t>(scan::kF1 + n), static_cast<std::uint8_t>(scan::kShiftF1 + n),
-                  static_cast<std::uint8_t>(scan::kCtrlF1 + n), static_cast<std::uint8_t>(scan::kAltF1 + n)};
-  }
-  t[kF1 + 10] = {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
-  t[kF1 + 11] = {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
-  return t;
-}();
-
-// xterm's modifier parameter: 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta).
-// Meta counts as Alt; Ctrl with Alt has no PC code.
-Key Extended(int base, int modifier) {
-  int bits = modifier > 1 ? modifier - 1 : 0;
-  bool alt = (bits & 10) != 0;
-  const Scans& s = kScans[static_cast<std::size_t>(base)];
-  std::uint8_t code = (bits & 4) ? (alt ? scan::kNoPcKey : s.ctrl) : alt ? s.alt : (bits & 1) ? s.shift : s.plain;
-  return Key{0, code};
-}
-
-// Alt held with a key that came as a sequence.
-Key AltOf(const Key& key) {
-  if (key.ch != 0 || key.scan == 0) return Key{0, scan::kNoPcKey};
-  for (const Scans& s : kScans)
-    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.alt) return Key{0, s.alt};
-  return Key{0, scan::kNoPcKey};
-}
-
-// The key of a vt220-style "CSI n ~" number.
-int TildeBase(int n) {
-  switch (n) {
-    case 1:
-    case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4:
-    case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: return kF1 + (n - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21: return kF1 + 5 + (n - 17);
-    case 23: return kF1 + 10;
-    case 24: return kF1 + 11;
-    default: return -1;
-  }
-}
-
-// The key of a final letter shared by CSI and SS3 (arrows, Home/End, F1-F4).
-int LetterBase(char f) {
-  switch (f) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return kF1 + (f - 'P');
-    default: return -1;
-  }
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Parameters "a;b" of a CSI: a missing number reads as 1.
-std::array<int, 2> Params(std::string_view p) {
-  std::array<int, 2> out{1, 1};
-  std::size_t field = 0;
-  int value = -1;
-  for (char c : p) {
-    if (c == ';') {
-      if (field < 2 && value >= 0) out[field] = value;
-      ++field;
-      value = -1;
-    } else if (IsDigit(c)) {
-      value = value < 0 ? c - '0' : std::min(value * 10 + (c - '0'), 9999);
-    }
-  }
-  if (field < 2 && value >= 0) out[field] = value;
-  return out;
-}
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 

@@ -14,6 +14,7 @@
 #include "editor/Commands.h"
 #include "model/GameFile.h"
 #include "model/GameValues.h"
+#include "support/EndingSignals.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -83,18 +84,8 @@ TEST_P(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
   EXPECT_EQ(result, "");
 }
 
-const int kSignals[] = {
-    SIGTERM,   SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
-INSTANTIATE_TEST_SUITE_P(Signals, SaveUnderSignal, ::testing::ValuesIn(kSignals),
-                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
+INSTANTIATE_TEST_SUITE_P(Signals, SaveUnderSignal, ::testing::ValuesIn(dvtest::EndingSignals()),
+                         dvtest::SignalCaseName);
 
 }  // namespace
 }  // namespace dv

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EndingSignals.h"
 #include "support/TestSupport.h"
 #include "support/TmuxPane.h"
 
@@ -412,19 +413,14 @@ TEST_P(FromOutside, ASignalEndsWithoutSaving) {
   EXPECT_TRUE(run.CursorVisible());
 }
 
-const int kOutsideSignals[] = {
-    SIGTERM,   SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGABRT, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
+// Those that end the program from outside, and two that a crash raises.
+std::vector<int> OutsideSignals() {
+  std::vector<int> signals = dvtest::EndingSignals();
+  signals.insert(signals.end(), {SIGSEGV, SIGABRT});
+  return signals;
+}
 
-INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(kOutsideSignals),
-                         [](const auto& info) { return std::string("SIG") + sigabbrev_np(info.param); });
+INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(OutsideSignals()), dvtest::SignalCaseName);
 
 TEST(TmuxHost, SuspendAndContinueRepaint) {
   REQUIRE_TMUX();

@@ -36,6 +36,8 @@ class GameFile {
   // exactly that name, the one that matches it ignoring case.
   void Open(const std::string& directory = ".", const std::string& fileName = kGameFileName);
   bool IsOpen() const { return file_.IsOpen(); }
+  // The path opened: the directory, a slash, and the name found in it.
+  const std::string& Name() const { return name_; }
   void Close() { file_.Close(); }
 
   // Position counts bytes from 1. A short read fills the rest with zeros.

@@ -1,7 +1,5 @@
 #include "patch/PatchCommand.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -12,7 +10,6 @@
 #include "model/GameValues.h"
 #include "patch/PatchTable.h"
 #include "patch/PatchText.h"
-#include "platform/files/PosixFile.h"
 
 #ifndef DV_VERSION
 #define DV_VERSION "0"
@@ -92,22 +89,19 @@ Target TargetOf(const std::string* file) {
   return {file->substr(0, slash), file->substr(slash + 1), *file};
 }
 
-// After the lookup took a name that matches only ignoring case, messages name
-// the file that was opened.
-void NoteNameFound([[maybe_unused]] Target& t) {
-#ifndef _WIN32  // there the file system itself ignores case
-  struct stat st {};
-  if (::stat((t.directory + "/" + t.name).c_str(), &st) == 0 || errno != ENOENT) return;
-  std::string found = FindNameIgnoringCase(t.directory, t.name);
-  if (!found.empty()) t.shown = t.shown.substr(0, t.shown.size() - t.name.size()) + found;
-#endif
+// Messages name the file that was opened: the lookup may have found it under
+// another letter case.
+void NoteNameOpened(const GameFile& file, Target& t) {
+  std::string_view opened = file.Name();
+  opened.remove_prefix(t.directory.size() + 1);
+  if (opened != t.name) t.shown = t.shown.substr(0, t.shown.size() - t.name.size()) + std::string(opened);
 }
 
 std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err) {
   Step step = Step::Open;
   try {
     file.Open(t.directory, t.name);
-    NoteNameFound(t);
+    NoteNameOpened(file, t);
     step = Step::Read;
     GameValues values;
     LoadValues(file, values);

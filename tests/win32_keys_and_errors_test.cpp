@@ -164,6 +164,9 @@ TEST(Win32FileErrors, EachSystemCodeGivesItsMessageAndTheRestAreAccessErrors) {
       {err::kTooManyOpenFiles, "Too many files"},
       {err::kDiskFull, "Disk full"},
       {err::kHandleDiskFull, "Disk full"},
+      {1295, "Disk full"},               // ERROR_DISK_QUOTA_EXCEEDED
+      {1450, "Too many files"},          // ERROR_NO_SYSTEM_RESOURCES
+      {1816, "Too many files"},          // ERROR_NOT_ENOUGH_QUOTA
       {87, "Path/File access error"},    // ERROR_INVALID_PARAMETER
       {1117, "Path/File access error"},  // ERROR_IO_DEVICE
   };

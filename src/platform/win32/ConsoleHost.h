@@ -37,6 +37,9 @@ class ConsoleHost final : public Host {
  private:
   struct State;
   void Pump();
+  void Repaint();
+  void ShowCursor(const CursorView& cursor);
+  void GiveBackUserBuffer();
   std::unique_ptr<State> s_;
 };
 

@@ -3,6 +3,10 @@
 // program in a fresh directory, types into the pane, and checks what the
 // pane shows, the exit code and the bytes of DOOM.EXE. Every wine start uses
 // the build's own prefix.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +92,19 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
   bool WaitShows(const std::string& text) const {
     return WaitUntil([&] { return Shows(text); }, kDeadline);
   }
-  bool WaitMenu() const { return WaitShows("DISCARD CHANGES"); }
+  // Wine's console makes its terminal raw in a thread of its own, at times
+  // only after the first screen: a key typed before that goes through the
+  // line discipline (Enter arrives as line feed, echoed).
+  bool TerminalRaw() const {
+    const int fd = ::open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    const bool raw = fd >= 0 && tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+    if (fd >= 0) ::close(fd);
+    return raw;
+  }
+  bool WaitMenu() const {
+    return WaitShows("DISCARD CHANGES") && WaitUntil([&] { return TerminalRaw(); }, kDeadline);
+  }
   std::string Row(std::size_t n) const {
     auto rows = Rows();
     return n < rows.size() ? rows[n] : "";

@@ -236,13 +236,14 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
 TEST(TerminalKeys, TypedTextBackToCodePage437) {
   EXPECT_EQ(Show(Decode("\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa3\xc3\x9f")),
             Show({Ch(130), Ch(128), Ch(176), Ch(156), Ch(225)}));  // é Ç ░ £ ß
-  EXPECT_EQ(Show(Decode("\xe2\x82\xac\xf0\x9f\x98\x80"
+  // No PC code: the key the editor rings the bell for.
+  EXPECT_EQ(Show(Decode("\xe2\x82\xac\xd0\xb6\xd0\x96\xf0\x9f\x98\x80"
                         "a")),
-            Show({Ch('a')}));  // € and an emoji: no PC glyph
+            Show({Ext(255), Ext(255), Ext(255), Ext(255), Ch('a')}));  // € ж Ж and an emoji
   EXPECT_EQ(Show(Decode("\xc3(\xff\xc0\xaf"
                         "b")),
-            Show({Ch('('), Ch('b')}));                                   // broken UTF-8 is dropped
-  EXPECT_EQ(Show(Decode("\xe9\xa3", false)), Show({Ch(130), Ch(156)}));  // Latin-1 terminal: é £
+            Show({Ch('('), Ch('b')}));                                                 // broken UTF-8 is dropped
+  EXPECT_EQ(Show(Decode("\xe9\xa3\xa4", false)), Show({Ch(130), Ch(156), Ext(255)}));  // Latin-1 terminal: é £ ¤
 
   KeyDecoder d;  // a character split across reads
   d.Feed("\xe2\x96");

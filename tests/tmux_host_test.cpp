@@ -774,7 +774,8 @@ void EditArmour(const PaneRun& run) {
 }
 
 // Alt with a key is one key: the main menu rings the bell for it and goes
-// on; it never answers the exit question, quits, or moves the bar.
+// on; it never answers the exit question, quits, or moves the bar. So does
+// a character the PC has no code for.
 TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
   REQUIRE_TMUX();
   PaneRun run;
@@ -797,7 +798,7 @@ TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
   const std::string menu = run.Screen();
 
   int bells = 1;
-  for (const char* key : {"M-Enter", "M-x", "M-h", "M-X"}) {
+  for (const char* key : {"M-Enter", "M-x", "M-h", "M-X", "-l €", "-l ж"}) {
     run.Keys(key);
     ++bells;
     ASSERT_TRUE(WaitUntil([&] { return run.Bells() == bells; })) << key << "\n" << run.Screen();

@@ -39,8 +39,17 @@ const KeyCase kKeyCases[] = {
   {"capital H is not Up", Down('H', 35, u'H', kShift), Key{'H', 35}},
   {"digit", Down('7', 8, u'7'), Key{'7', 8}},
   {"code page 437 letter", Down(0xDE, 40, u'\u00e4'), Key{0x84, 40}},
-  {"character outside code page 437", Down('E', 18, u'\u20ac', ctl::kRightAlt | ctl::kLeftCtrl), std::nullopt},
   {"AltGr character", Down('Q', 16, u'@', ctl::kRightAlt | ctl::kLeftCtrl), Key{'@', 16}},
+  {"left Ctrl and left Alt give the AltGr character", Down('Q', 16, u'@', kCtrl | kAlt), Key{'@', 16}},
+  {"left Ctrl and left Alt with a backslash", Down(0xDB, 12, u'\\', kCtrl | kAlt), Key{'\\', 12}},
+  {"Ctrl+Alt with a letter and no character is Alt's", Down('X', 45, 0, kCtrl | kAlt), X(45)},
+  // Characters without a PC code: the key the editor rings the bell for.
+  {"euro sign by AltGr", Down('E', 18, u'\u20ac', ctl::kRightAlt | ctl::kLeftCtrl), X(scan::kNoPcKey)},
+  {"euro sign by left Ctrl and left Alt", Down('E', 18, u'\u20ac', kCtrl | kAlt), X(scan::kNoPcKey)},
+  {"Cyrillic letter", Down('F', 33, u'\u0430'), X(scan::kNoPcKey)},
+  {"capital Cyrillic letter", Down('F', 33, u'\u0416', kShift), X(scan::kNoPcKey)},
+  {"an emoji's first half waits for the second", Down(0xE7, 0, u'\xd83d'), std::nullopt},
+  {"an emoji's second half", Down(0xE7, 0, u'\xde00'), X(scan::kNoPcKey)},
   {"Enter", Down(vk::kReturn, 28, u'\r'), Key{13, scan::kEnter}},
   {"Esc as Windows gives it", Down(vk::kEscape, 1, 27), Key{27, scan::kEsc}},
   {"Esc as wine gives it (no character)", Down(vk::kEscape, 1, 0), Key{27, scan::kEsc}},
@@ -164,6 +173,9 @@ TEST(Win32FileErrors, EachSystemCodeGivesItsMessageAndTheRestAreAccessErrors) {
       {err::kTooManyOpenFiles, "Too many files"},
       {err::kDiskFull, "Disk full"},
       {err::kHandleDiskFull, "Disk full"},
+      {1295, "Disk full"},               // ERROR_DISK_QUOTA_EXCEEDED
+      {1450, "Too many files"},          // ERROR_NO_SYSTEM_RESOURCES
+      {1816, "Too many files"},          // ERROR_NOT_ENOUGH_QUOTA
       {87, "Path/File access error"},    // ERROR_INVALID_PARAMETER
       {1117, "Path/File access error"},  // ERROR_IO_DEVICE
   };

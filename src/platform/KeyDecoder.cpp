@@ -21,6 +21,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
+// A character the PC has no code for is still a key typed: the bell's. The
+// C1 controls are no characters.
+std::optional<Key> CharacterKey(char32_t c) {
+  if (c < 0xA0) return std::nullopt;
+  auto code = Cp437FromUnicode(c);
+  return code ? Key{*code, 0} : Key{0, scan::kNoPcKey};
+}
+
 }  // namespace
 
 bool IsDecodableKey(const Key& key) {
@@ -89,9 +97,9 @@ void KeyDecoder::Decode(bool flushing) {
     } else if (utf8_) {
       result = ParseUtf8(rest, used, key);
     } else {
-      auto code = Cp437FromUnicode(b);
-      result = code ? Parse::Key : Parse::Drop;
-      if (code) key = Key{*code, 0};
+      auto typed = CharacterKey(b);
+      result = typed ? Parse::Key : Parse::Drop;
+      if (typed) key = *typed;
     }
 
     if (result == Parse::Partial) {
@@ -329,9 +337,9 @@ KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, K
     c = (c << 6) | (b & 0x3F);
   }
   used = length;
-  auto code = Cp437FromUnicode(c);
-  if (!code) return Parse::Drop;
-  key = Key{*code, 0};
+  auto typed = CharacterKey(c);
+  if (!typed) return Parse::Drop;
+  key = *typed;
   return Parse::Key;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows ZIP from a finished cross build into a scratch directory
-# and checks what it holds, and that each program needs only DLLs that every
-# Windows has.
+# and checks what it holds, and that each program imports exactly the DLLs
+# docs/windows.md names, both part of every Windows.
 #   check-zip.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -31,19 +31,22 @@ for f in "${want[@]}"; do
 done
 grep -q "DOOM.EXE" "$dir/doomvalues.html" || fail "the manual does not mention DOOM.EXE"
 
+# The page says what the programs import; loading user32 or gdi32 would also
+# change which console events Windows sends them.
+imports="KERNEL32.dll msvcrt.dll"
+for dll in $imports; do
+  grep -qF "\`$dll\`" "$source/docs/windows.md" || fail "docs/windows.md does not name $dll"
+done
 objdump=$(command -v x86_64-w64-mingw32-objdump || true)
 if [ -n "$objdump" ]; then
   for exe in doomvalues.exe doomvalues-patch.exe doomvalues-make-sample.exe; do
-    dlls=$("$objdump" -p "$dir/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
-    echo "$exe needs: $dlls"
-    for dll in $dlls; do
-      case "$dll" in
-        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
-        *) fail "$exe needs $dll, which is not part of Windows" ;;
-      esac
-    done
+    dlls=$("$objdump" -p "$dir/$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' ')
+    echo "$exe imports: $dlls"
+    [ "$dlls" = "$imports " ] || fail "$exe imports $dlls; docs/windows.md names $imports"
     "$objdump" -h "$dir/$exe" | grep -q '\.debug' && fail "$exe is not stripped"
   done
+else
+  fail "x86_64-w64-mingw32-objdump missing: the imports are not checked"
 fi
 [ "$failures" -eq 0 ] || exit 1
 echo "ZIP checks passed"

@@ -8,7 +8,7 @@ if(NOT DV_WINE)
   return()
 endif()
 find_program(DV_WINEBOOT wineboot)
-foreach(program doomvalues.exe doomvalues-make-sample.exe)
+foreach(program doomvalues.exe doomvalues-make-sample.exe tests/dvconsoledriver.exe)
   if(NOT EXISTS ${DV_WINDOWS_BUILD}/${program})
     message(FATAL_ERROR "DV_WINDOWS_BUILD has no ${program}: build the cross build first")
   endif()
@@ -27,6 +27,7 @@ target_compile_definitions(dvwinetests PRIVATE
   DV_WINE_PREFIX="${DV_WINEPREFIX}"
   DV_WINDOWS_EXE="${DV_WINDOWS_BUILD}/doomvalues.exe"
   DV_WINDOWS_SAMPLE_MAKER="${DV_WINDOWS_BUILD}/doomvalues-make-sample.exe"
+  DV_WINDOWS_DRIVER="${DV_WINDOWS_BUILD}/tests/dvconsoledriver.exe"
   DV_SAMPLE_MAKER="$<TARGET_FILE:make-sample-doom>"
   DV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 add_dependencies(dvwinetests make-sample-doom)

@@ -3,6 +3,10 @@
 // program in a fresh directory, types into the pane, and checks what the
 // pane shows, the exit code and the bytes of DOOM.EXE. Every wine start uses
 // the build's own prefix.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,11 +58,12 @@ struct Scratch {
   dvtest::TempDir dir_;
 };
 
-// One run of the program in a pane, its exit code noted in a file.
+// One run of the program (or of a command line of Windows programs) in a
+// pane, its exit code noted in a file.
 class WineRun : private Scratch, public dvtest::TmuxPane {
  public:
-  explicit WineRun(bool withFile = true, int rows = 50)
-      : TmuxPane(Command(dir_, withFile), 80, rows), before_(File()) {}
+  explicit WineRun(bool withFile = true, int rows = 50, const std::string& program = ShellQuoted(DV_WINDOWS_EXE))
+      : TmuxPane(Command(dir_, withFile, program), 80, rows), before_(File()) {}
 
   const dvtest::TempDir& dir() const { return dir_; }
   // DOOM.EXE as it was before the start, and as it is; empty when absent.
@@ -87,20 +92,32 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
   bool WaitShows(const std::string& text) const {
     return WaitUntil([&] { return Shows(text); }, kDeadline);
   }
-  bool WaitMenu() const { return WaitShows("DISCARD CHANGES"); }
+  // Wine's console makes its terminal raw in a thread of its own, at times
+  // only after the first screen: a key typed before that goes through the
+  // line discipline (Enter arrives as line feed, echoed).
+  bool TerminalRaw() const {
+    const int fd = ::open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    const bool raw = fd >= 0 && tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+    if (fd >= 0) ::close(fd);
+    return raw;
+  }
+  bool WaitMenu() const {
+    return WaitShows("DISCARD CHANGES") && WaitUntil([&] { return TerminalRaw(); }, kDeadline);
+  }
   std::string Row(std::size_t n) const {
     auto rows = Rows();
     return n < rows.size() ? rows[n] : "";
   }
 
  private:
-  static std::string Command(const dvtest::TempDir& dir, bool withFile) {
+  static std::string Command(const dvtest::TempDir& dir, bool withFile, const std::string& program) {
     if (withFile) {
       dvtest::CommandResult made = Wine(dir.path(), {DV_WINDOWS_SAMPLE_MAKER, "DOOM.EXE"});
       if (!made.exited || made.code != 0) ADD_FAILURE() << "the sample maker failed: " << made.err;
     }
     return "cd " + ShellQuoted(dir.path()) + " && WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) + " WINEDEBUG=-all " +
-           ShellQuoted(DV_WINE) + " " + ShellQuoted(DV_WINDOWS_EXE) + "; echo $? >status.new && mv status.new status";
+           ShellQuoted(DV_WINE) + " " + program + "; echo $? >status.new && mv status.new status";
   }
 
   Bytes before_;
@@ -241,12 +258,37 @@ TEST(WineTmux, CtrlCInTheDialogIsABreak) {
 
 TEST(WineTmux, SmallPaneIsAnIllegalFunctionCall) {
   REQUIRE_TMUX();
-  WineRun run(true, 25);
+  for (int rows : {25, 40}) {
+    SCOPED_TRACE("a pane of 80x" + std::to_string(rows));
+    WineRun run(true, rows);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
+    EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module DVEDITOR")) << run.Screen();
+    EXPECT_FALSE(run.Shows("DISCARD CHANGES")) << "the editor's screen was shown";
+    EXPECT_EQ(run.PressUntilEnded("x"), 255) << run.Screen();
+    EXPECT_TRUE(run.File() == run.Before());
+  }
+}
+
+// Wine sends no size event when its pane is resized: a second program in
+// the same console resizes the editor's buffer, puts the events in, and
+// reads the buffer back before any key (tests/wine/console_driver.cpp).
+TEST(WineTmux, SizeEventsRepaintAtOnce) {
+  REQUIRE_TMUX();
+  const std::string program = std::string("Z:") + DV_WINDOWS_EXE;
+  WineRun run(true, 50, ShellQuoted(DV_WINDOWS_DRIVER) + " " + ShellQuoted(program) + " report.txt");
   ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
-  EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module DVEDITOR")) << run.Screen();
-  EXPECT_FALSE(run.Shows("DISCARD CHANGES")) << "the editor's screen was shown";
-  EXPECT_EQ(run.PressUntilEnded("x"), 255) << run.Screen();
+  ASSERT_EQ(run.ExitCode(), 0) << run.Screen();
+  const std::string report = Slurp(run.dir().file("report.txt"));
+  EXPECT_EQ(report,
+            "menu shown\n"
+            "damaged\n"
+            "repainted after a size event\n"
+            "buffer 80x25\n"
+            "the part that fits repainted\n"
+            "buffer 80x50\n"
+            "whole screen repainted\n"
+            "exit 0\n");
   EXPECT_TRUE(run.File() == run.Before());
 }
 

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 
 #include "console/Cp437.h"
 #include "platform/win32/KeyEvents.h"
+#include "platform/win32/ShownWindow.h"
 
 namespace dv::win32 {
 
@@ -20,7 +22,8 @@ namespace {
 
 constexpr int kHangUp = 1;  // reported as the hang-up it stands for
 constexpr DWORD kUnderlinePercent = 25, kHalfBlockPercent = 50;
-constexpr Key kCtrlC{3, 46};  // the key Ctrl+C gives with break checking off
+constexpr WORD kBlankAttribute = 0x07;  // around the grid, where a buffer is larger than it
+constexpr Key kCtrlC{3, 46};            // the key Ctrl+C gives with break checking off
 constexpr Key kCtrlBreak{0, 0};
 
 // Shared with the control handler, which runs on a thread of its own.
@@ -68,6 +71,18 @@ bool SameRow(const Row& a, const Row& b) {
   return true;
 }
 
+ShownWindow Shown(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return ShownWindow{info.dwSize.X,     info.dwSize.Y,       info.srWindow.Left,
+                     info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom};
+}
+
+// Blanks from `from` on, `count` cells in reading order.
+void Blank(HANDLE screen, COORD from, DWORD count) {
+  DWORD n = 0;
+  FillConsoleOutputCharacterW(screen, L' ', count, from, &n);
+  FillConsoleOutputAttribute(screen, kBlankAttribute, count, from, &n);
+}
+
 }  // namespace
 
 struct ConsoleHost::State {
@@ -81,8 +96,10 @@ struct ConsoleHost::State {
   bool haveInMode = false;
   bool breakOff = false;
 
-  std::array<Row, kRows> shown{};
+  std::array<Row, kRows> shown{};  // the last frame, whether or not all of it reached the buffer
   std::array<bool, kRows> rowKnown{};
+  bool haveFrame = false;
+  COORD held{kColumns, kRows};  // the buffer's size: a resize can make it smaller than the grid
   CursorView cursor{};
   bool cursorKnown = false;
   std::deque<Key> keys;
@@ -136,11 +153,19 @@ bool ConsoleHost::OpenScreen() {
   CONSOLE_CURSOR_INFO hidden{kUnderlinePercent, FALSE};
   ok = ok && SetConsoleMode(buf, ENABLE_PROCESSED_OUTPUT) && SetConsoleCursorInfo(buf, &hidden) &&
        SetConsoleActiveScreenBuffer(buf);
+  if (ok && !(GetConsoleScreenBufferInfo(buf, &info) && ShowsWholeGrid(Shown(info)))) {
+    // Windows Terminal gives an active buffer its own window's size, however
+    // large the window may be: only now is it known what is shown.
+    GiveBackUserBuffer();
+    ok = false;
+  }
   if (!ok) {
     CloseHandle(buf);
     return false;
   }
   s_->screen = buf;
+  s_->held = info.dwSize;
+  s_->haveFrame = false;
   s_->rowKnown.fill(false);
   s_->cursor = CursorView{};
   s_->cursorKnown = false;
@@ -149,6 +174,7 @@ bool ConsoleHost::OpenScreen() {
 
 void ConsoleHost::Present(const CellGrid& cells, const CursorView& cursor) {
   if (!s_->screen) return;
+  s_->haveFrame = true;
   for (int r = 1; r <= kRows; ++r) {
     Row row{};
     for (int c = 1; c <= kColumns; ++c) {
@@ -166,20 +192,53 @@ void ConsoleHost::Present(const CellGrid& cells, const CursorView& cursor) {
     shown = row;
   }
   if (s_->cursorKnown && cursor == s_->cursor) return;
-  if (cursor.visible)
+  ShowCursor(cursor);
+}
+
+// Hidden where the buffer no longer holds its cell.
+void ConsoleHost::ShowCursor(const CursorView& cursor) {
+  const bool visible = cursor.visible && cursor.column <= s_->held.X && cursor.row <= s_->held.Y;
+  if (visible)
     SetConsoleCursorPosition(s_->screen,
                              COORD{static_cast<SHORT>(cursor.column - 1), static_cast<SHORT>(cursor.row - 1)});
   CONSOLE_CURSOR_INFO info{cursor.shape == CursorShape::HalfBlock ? kHalfBlockPercent : kUnderlinePercent,
-                           cursor.visible ? TRUE : FALSE};
+                           visible ? TRUE : FALSE};
   s_->cursorKnown = SetConsoleCursorInfo(s_->screen, &info) != 0;
   s_->cursor = cursor;
 }
 
-void ConsoleHost::RestoreScreen() {
-  if (!s_->screen) return;
+// After a resize, at once: the last frame, as much of it as the buffer now
+// holds, and blanks around it. Windows Terminal resizes the buffer with its
+// window; the classic console may rewrap it; neither keeps the grid whole.
+void ConsoleHost::Repaint() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  s_->rowKnown.fill(false);
+  if (!GetConsoleScreenBufferInfo(s_->screen, &info)) return;
+  s_->held = info.dwSize;
+  const SHORT width = info.dwSize.X, height = info.dwSize.Y;
+  const SHORT columns = std::min<SHORT>(width, kColumns), rows = std::min<SHORT>(height, kRows);
+  for (SHORT r = 0; r < rows; ++r) {
+    if (width > kColumns) Blank(s_->screen, COORD{kColumns, r}, static_cast<DWORD>(width - kColumns));
+    if (!s_->haveFrame) continue;
+    SMALL_RECT at{0, r, static_cast<SHORT>(columns - 1), r};
+    s_->rowKnown[static_cast<std::size_t>(r)] =
+        WriteConsoleOutputW(s_->screen, s_->shown[static_cast<std::size_t>(r)].data(), COORD{kColumns, 1}, COORD{0, 0},
+                            &at) != 0;
+  }
+  if (height > kRows)
+    Blank(s_->screen, COORD{0, kRows}, static_cast<DWORD>(width) * static_cast<DWORD>(height - kRows));
+  ShowCursor(s_->cursor);
+}
+
+void ConsoleHost::GiveBackUserBuffer() {
   SetConsoleActiveScreenBuffer(s_->user);
   SetConsoleMode(s_->user, s_->userMode);
   SetConsoleCursorInfo(s_->user, &s_->userCursor);
+}
+
+void ConsoleHost::RestoreScreen() {
+  if (!s_->screen) return;
+  GiveBackUserBuffer();
   CloseHandle(s_->screen);
   s_->screen = nullptr;
 }
@@ -194,16 +253,17 @@ void ConsoleHost::Pump() {
   for (int n = gCtrlC.exchange(0); n > 0; --n) s_->keys.push_back(kCtrlC);
   for (int n = gCtrlBreak.exchange(0); n > 0; --n) s_->keys.push_back(kCtrlBreak);
   if (!s_->in) return;
+  bool resized = false;
   for (;;) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(s_->in, &waiting) || waiting == 0) return;
+    if (!GetNumberOfConsoleInputEvents(s_->in, &waiting) || waiting == 0) break;
     std::array<INPUT_RECORD, 64> records{};
     DWORD got = 0;
-    if (!ReadConsoleInputW(s_->in, records.data(), static_cast<DWORD>(records.size()), &got) || got == 0) return;
+    if (!ReadConsoleInputW(s_->in, records.data(), static_cast<DWORD>(records.size()), &got) || got == 0) break;
     for (DWORD i = 0; i < got; ++i) {
       const INPUT_RECORD& r = records[i];
       if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        s_->rowKnown.fill(false);  // some consoles lose what was shown
+        resized = true;
         continue;
       }
       if (r.EventType != KEY_EVENT) continue;
@@ -214,6 +274,7 @@ void ConsoleHost::Pump() {
         for (WORD n = k.wRepeatCount ? k.wRepeatCount : 1; n > 0; --n) s_->keys.push_back(*key);
     }
   }
+  if (resized && s_->screen) Repaint();
 }
 
 std::optional<Key> ConsoleHost::TakeKey() {

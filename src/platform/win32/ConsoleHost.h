@@ -2,8 +2,9 @@
 // own, cells written as code page 437 glyphs with the console's own attribute
 // (the PC one), keys read as console key events and turned into PC keys by
 // KeyFromEvent. Ctrl+Break, and Ctrl+C where the console sends it as a
-// control event, come from the console's control handler; closing the window,
-// a logoff or a shutdown end the run as a hang-up does, without saving.
+// control event, come from the console's control handler; closing the window
+// ends the run as a hang-up does, without saving, and so do a logoff and a
+// shutdown where Windows tells a console program of them.
 #pragma once
 
 #include <memory>
@@ -37,6 +38,9 @@ class ConsoleHost final : public Host {
  private:
   struct State;
   void Pump();
+  void Repaint();
+  void ShowCursor(const CursorView& cursor);
+  void GiveBackUserBuffer();
   std::unique_ptr<State> s_;
 };
 

@@ -64,9 +64,11 @@ const Forms* SpecialForms(std::uint16_t v) {
   return nullptr;
 }
 
+// A character the PC has no code for is still a key typed: the bell's.
 std::optional<Key> CharacterKey(char16_t c, std::uint8_t scanCode) {
+  if (c >= 0xD800 && c <= 0xDBFF) return std::nullopt;  // its second half follows as a key of its own
   auto code = Cp437FromUnicode(c);
-  if (!code) return std::nullopt;
+  if (!code) return Key{0, scan::kNoPcKey};
   return Key{*code, scanCode};
 }
 
@@ -95,9 +97,9 @@ std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   const bool shift = (s & ctl::kShift) != 0;
   const std::uint16_t v = e.virtualKey;
 
-  // AltGr arrives as right Alt with left Ctrl; what it gives is typed text.
-  if ((s & ctl::kRightAlt) && (s & ctl::kLeftCtrl) && e.unicodeChar >= 0x20)
-    return CharacterKey(e.unicodeChar, scanCode);
+  // AltGr arrives as right Alt with left Ctrl, and left Ctrl with left Alt
+  // gives the same characters: a printable one is typed text either way.
+  if (alt && ctrl && e.unicodeChar >= 0x20 && e.unicodeChar != 0x7F) return CharacterKey(e.unicodeChar, scanCode);
 
   if (const Forms* f = SpecialForms(v)) {
     Key k = alt ? f->alt : ctrl ? f->ctrl : shift ? f->shift : f->plain;

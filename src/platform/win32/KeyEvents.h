@@ -38,7 +38,8 @@ inline constexpr std::uint16_t kCancel = 0x03, kBack = 0x08, kTab = 0x09, kClear
 }
 
 // The key an event gives, or nothing: key releases (but the one that ends an
-// Alt+keypad code), lone modifier keys, and characters outside code page 437.
+// Alt+keypad code) and lone modifier keys. A character outside code page 437
+// gives 0 and scan::kNoPcKey, a key the editor only rings the bell for.
 std::optional<Key> KeyFromEvent(const KeyEvent& event);
 
 // The code page 437 code of a Unicode character, if it has one.

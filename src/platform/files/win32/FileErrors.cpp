@@ -7,7 +7,7 @@ namespace dv::win32 {
 
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, FileError>, 12> kTable{{
+constexpr std::array<std::pair<std::uint32_t, FileError>, 15> kTable{{
     {0, FileError::None},
     {err::kFileNotFound, FileError::NotFound},
     {err::kPathNotFound, FileError::PathNotFound},
@@ -18,8 +18,12 @@ constexpr std::array<std::pair<std::uint32_t, FileError>, 12> kTable{{
     {err::kSharingViolation, FileError::Sharing},
     {err::kLockViolation, FileError::Sharing},
     {err::kTooManyOpenFiles, FileError::TooManyFiles},
+    // What Windows gives when it runs out of handles.
+    {err::kNoSystemResources, FileError::TooManyFiles},
+    {err::kNotEnoughQuota, FileError::TooManyFiles},
     {err::kDiskFull, FileError::DiskFull},
     {err::kHandleDiskFull, FileError::DiskFull},
+    {err::kDiskQuotaExceeded, FileError::DiskFull},
 }};
 
 }  // namespace

@@ -15,7 +15,9 @@ static_assert(win32::err::kFileNotFound == ERROR_FILE_NOT_FOUND && win32::err::k
               win32::err::kLockViolation == ERROR_LOCK_VIOLATION &&
               win32::err::kHandleDiskFull == ERROR_HANDLE_DISK_FULL && win32::err::kDiskFull == ERROR_DISK_FULL &&
               win32::err::kInvalidName == ERROR_INVALID_NAME && win32::err::kBadPathname == ERROR_BAD_PATHNAME &&
-              win32::err::kFilenameTooLong == ERROR_FILENAME_EXCED_RANGE);
+              win32::err::kFilenameTooLong == ERROR_FILENAME_EXCED_RANGE &&
+              win32::err::kNoSystemResources == ERROR_NO_SYSTEM_RESOURCES &&
+              win32::err::kNotEnoughQuota == ERROR_NOT_ENOUGH_QUOTA);
 
 namespace {
 

@@ -285,6 +285,28 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
   EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
 }
 
+// Outside UTF-8 a frame glyph is the VT100 letter in the line-drawing set:
+// the set goes on for it and off for the letter after it, and a motion
+// over it is never the letter written again without the set.
+TEST(TerminalHost, TheLineDrawingSetAlongARowInTheCLocale) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  setenv("LC_ALL", "C", 1);
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  pty.Take();
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "x\xc4y", 0x07);
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;248mx\x1b(0q\x1b(By"));
+  dvtest::PutText(frame, 1, 1, "X", 0x07);
+  dvtest::PutText(frame, 3, 1, "Y", 0x07);
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\rX\x1b[CY"));
+  host.RestoreScreen();
+}
+
 // The bytes of a full frame shown by a real terminal (a tmux pane of
 // exactly 80 by 50, per TERM): the bottom-right cell is there and nothing
 // scrolled, whether the last cell was written with auto-wrap off or not.

@@ -173,8 +173,10 @@ class TestTerminfo {
 
   // An xterm-like terminal with 256 colours and cursor styles; one like the
   // Linux console (no alternate screen, its own cursor sizes, the line
-  // drawing set to enable); one without cursor addressing; and an xterm by
-  // name, which is asked to resize.
+  // drawing set to enable); one without cursor addressing; an xterm by
+  // name, which is asked to resize; and the corners of an entry: a "$<>"
+  // that is no padding, auto-wrap that can be switched on but not off,
+  // colours without a single pair.
   static constexpr const char* kSource =
       "dvtest-256|test terminal,\n"
       "\tam, bce, msgr, xenl, colors#256, cols#80, lines#24, pairs#65536,\n"
@@ -195,7 +197,13 @@ class TestTerminfo {
       "dvtest-nocup|test terminal without cursor addressing,\n"
       "\tcup@, smacs@, rmacs@, colors@, pairs@, Ss@, use=dvtest-256,\n"
       "xterm-dvtest|test terminal named as an xterm,\n"
-      "\tuse=dvtest-256,\n";
+      "\tuse=dvtest-256,\n"
+      "dvtest-pad|test terminal with an empty padding,\n"
+      "\trmir=\\E[4l$<>, use=dvtest-256,\n"
+      "dvtest-wrapon|test terminal whose auto-wrap cannot be switched off,\n"
+      "\trmam@, use=dvtest-256,\n"
+      "dvtest-nopairs|test terminal with colours and no pairs,\n"
+      "\tpairs#0, use=dvtest-256,\n";
 
  private:
   dvtest::TempDir dir_;
@@ -454,6 +462,14 @@ TEST(Terminfo, WhatEachEntrySays) {
        "\x1b[50;1H\r", "q", true},
       {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
        "\x1b[?1049l\r", "q", false},
+      // "$<>" holds no delay: sent as it is.
+      {"dvtest-pad", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l$<>\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
+      // Auto-wrap switched on only where it can be switched off again.
+      {"dvtest-wrapon", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l",
+       "\x1b[50;1H\x1b[?1049l\r", "q", true},
+      {"dvtest-nopairs", dv::ColorDepth::None, dv::ShapeControl::Decscusr,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
   };
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/TerminalModes.h"
 #include "platform/TerminalSignals.h"
 #include "platform/Terminfo.h"
+#include "program/Program.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -738,6 +740,45 @@ TEST(TerminalHost, NoTerminalAtAllIsAnIllegalFunctionCall) {
   EXPECT_EQ(out.find("\r\nIllegal function call in line 0 of module "), 0u) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escapes in the report";
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
+}
+
+// Standard output on a terminal that is not the one the host draws on is
+// redirected output like any other: the fatal report goes there whole, and
+// no key is asked for, though standard input is the host's terminal.
+TEST(TerminalHost, StandardOutputOnASecondTerminalTakesTheReport) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty screen(50, 80, "dvtest-256");
+  Pty other(50, 80, "dvtest-256");
+  termios raw = other.Modes();
+  cfmakeraw(&raw);
+  other.SetModes(raw);
+  // Were the prompt shown, nobody would answer it: the screen's terminal
+  // hangs up instead, which ends the wait.
+  other.OnHeard("Hit any key", [&screen] { screen.HangUp(); });
+  dvtest::TempDir dir;  // no DOOM.EXE
+  const int in = open(screen.name().c_str(), O_RDWR | O_NOCTTY);
+  const int out = open(other.name().c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  std::fflush(stdout);
+  const int savedIn = dup(0), savedOut = dup(1);
+  dup2(in, 0);
+  dup2(out, 1);
+  int code = -1;
+  {
+    TerminalHost host(screen.name());
+    code = dv::RunProgram(host, dir.path());
+  }
+  dup2(savedIn, 0);
+  dup2(savedOut, 1);
+  for (int fd : {in, out, savedIn, savedOut}) close(fd);
+  EXPECT_EQ(code, 255);
+  const std::string report = other.Take();
+  EXPECT_TRUE(std::regex_match(report, std::regex("\r\nFile not found in line 0 of module DVEDITOR at address "
+                                                  "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << dvtest::Escaped(report);
+  EXPECT_EQ(dvtest::Escaped(screen.Take()), "") << "nothing on the host's terminal";
 }
 
 TEST(TerminalHost, EscDelayFromTheEnvironment) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/TerminalModes.h"
 #include "platform/TerminalSignals.h"
 #include "platform/Terminfo.h"
+#include "program/Program.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -173,8 +175,10 @@ class TestTerminfo {
 
   // An xterm-like terminal with 256 colours and cursor styles; one like the
   // Linux console (no alternate screen, its own cursor sizes, the line
-  // drawing set to enable); one without cursor addressing; and an xterm by
-  // name, which is asked to resize.
+  // drawing set to enable); one without cursor addressing; an xterm by
+  // name, which is asked to resize; and the corners of an entry: a "$<>"
+  // that is no padding, auto-wrap that can be switched on but not off,
+  // colours without a single pair.
   static constexpr const char* kSource =
       "dvtest-256|test terminal,\n"
       "\tam, bce, msgr, xenl, colors#256, cols#80, lines#24, pairs#65536,\n"
@@ -195,7 +199,13 @@ class TestTerminfo {
       "dvtest-nocup|test terminal without cursor addressing,\n"
       "\tcup@, smacs@, rmacs@, colors@, pairs@, Ss@, use=dvtest-256,\n"
       "xterm-dvtest|test terminal named as an xterm,\n"
-      "\tuse=dvtest-256,\n";
+      "\tuse=dvtest-256,\n"
+      "dvtest-pad|test terminal with an empty padding,\n"
+      "\trmir=\\E[4l$<>, use=dvtest-256,\n"
+      "dvtest-wrapon|test terminal whose auto-wrap cannot be switched off,\n"
+      "\trmam@, use=dvtest-256,\n"
+      "dvtest-nopairs|test terminal with colours and no pairs,\n"
+      "\tpairs#0, use=dvtest-256,\n";
 
  private:
   dvtest::TempDir dir_;
@@ -283,6 +293,28 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     EXPECT_EQ(pty.Take(), "");
   }
   EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
+// Outside UTF-8 a frame glyph is the VT100 letter in the line-drawing set:
+// the set goes on for it and off for the letter after it, and a motion
+// over it is never the letter written again without the set.
+TEST(TerminalHost, TheLineDrawingSetAlongARowInTheCLocale) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  setenv("LC_ALL", "C", 1);
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  pty.Take();
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "x\xc4y", 0x07);
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[48;5;16m\x1b[H\x1b[2J\x1b[38;5;248mx\x1b(0q\x1b(By"));
+  dvtest::PutText(frame, 1, 1, "X", 0x07);
+  dvtest::PutText(frame, 3, 1, "Y", 0x07);
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\rX\x1b[CY"));
+  host.RestoreScreen();
 }
 
 // The bytes of a full frame shown by a real terminal (a tmux pane of
@@ -432,6 +464,14 @@ TEST(Terminfo, WhatEachEntrySays) {
        "\x1b[50;1H\r", "q", true},
       {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
        "\x1b[?1049l\r", "q", false},
+      // "$<>" holds no delay: sent as it is.
+      {"dvtest-pad", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l$<>\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
+      // Auto-wrap switched on only where it can be switched off again.
+      {"dvtest-wrapon", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l",
+       "\x1b[50;1H\x1b[?1049l\r", "q", true},
+      {"dvtest-nopairs", dv::ColorDepth::None, dv::ShapeControl::Decscusr,
+       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
   };
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);
@@ -700,6 +740,45 @@ TEST(TerminalHost, NoTerminalAtAllIsAnIllegalFunctionCall) {
   EXPECT_EQ(out.find("\r\nIllegal function call in line 0 of module "), 0u) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escapes in the report";
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
+}
+
+// Standard output on a terminal that is not the one the host draws on is
+// redirected output like any other: the fatal report goes there whole, and
+// no key is asked for, though standard input is the host's terminal.
+TEST(TerminalHost, StandardOutputOnASecondTerminalTakesTheReport) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty screen(50, 80, "dvtest-256");
+  Pty other(50, 80, "dvtest-256");
+  termios raw = other.Modes();
+  cfmakeraw(&raw);
+  other.SetModes(raw);
+  // Were the prompt shown, nobody would answer it: the screen's terminal
+  // hangs up instead, which ends the wait.
+  other.OnHeard("Hit any key", [&screen] { screen.HangUp(); });
+  dvtest::TempDir dir;  // no DOOM.EXE
+  const int in = open(screen.name().c_str(), O_RDWR | O_NOCTTY);
+  const int out = open(other.name().c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  std::fflush(stdout);
+  const int savedIn = dup(0), savedOut = dup(1);
+  dup2(in, 0);
+  dup2(out, 1);
+  int code = -1;
+  {
+    TerminalHost host(screen.name());
+    code = dv::RunProgram(host, dir.path());
+  }
+  dup2(savedIn, 0);
+  dup2(savedOut, 1);
+  for (int fd : {in, out, savedIn, savedOut}) close(fd);
+  EXPECT_EQ(code, 255);
+  const std::string report = other.Take();
+  EXPECT_TRUE(std::regex_match(report, std::regex("\r\nFile not found in line 0 of module DVEDITOR at address "
+                                                  "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << dvtest::Escaped(report);
+  EXPECT_EQ(dvtest::Escaped(screen.Take()), "") << "nothing on the host's terminal";
 }
 
 TEST(TerminalHost, EscDelayFromTheEnvironment) {

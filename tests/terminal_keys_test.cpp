@@ -12,6 +12,7 @@
 
 #include "support/TestSupport.h"
 
+#include "platform/AltKeys.h"
 #include "platform/KeyDecoder.h"
 #include "platform/TerminfoKeys.h"
 
@@ -198,6 +199,19 @@ TEST(TerminalKeys, AltKeysAreOneKey) {
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << Show(c.bytes);
   for (const Case& c : cases)
     for (const Key& k : c.keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
+
+  // Outside UTF-8 each byte is a key of its own: Esc with the last bytes of
+  // the Alt table and the first and last past it, through the decoder and
+  // through the table's lookup.
+  const struct {
+    std::uint8_t byte;
+    Key key;
+  } bound[] = {{0x7E, Ext(41)}, {0x7F, Ext(14)}, {0x80, Ext(255)}, {0xFF, Ext(255)}};
+  for (const auto& b : bound) {
+    const std::string bytes = {'\x1b', static_cast<char>(b.byte)};
+    EXPECT_EQ(Show(Decode(bytes, false)), Show({b.key})) << Show(bytes) << " outside UTF-8";
+    EXPECT_EQ(dv::AltKeyOf(b.byte), b.key) << static_cast<int>(b.byte);
+  }
 }
 
 // The terminal's answers to the host's queries are taken out, never keys;

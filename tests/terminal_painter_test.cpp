@@ -161,4 +161,38 @@ TEST(TerminalPainter, MotionAndAttributes) {
   EXPECT_EQ(Paint(plain, a, c), "\n\n\r\x1b[5mB\x1b[m\n\n\b\x1b[37;40mm");
 }
 
+// Handing the terminal back: one reset when anything the pen set is still
+// on, one attribute being enough. A terminal without colours, so that no
+// colour counts as on.
+TEST(TerminalPainter, TheEndResetsWhenAnyAttributeIsStillOn) {
+  TerminalCaps caps = Ansi();
+  caps.reverse = "\x1b[7m";
+  caps.smacs = "\x1b(0";
+  caps.rmacs = "\x1b(B";
+  caps.sgr0 = "\x1b(B\x1b[m";
+  caps.sgr0EndsAcs = true;
+  auto glyphs = AsciiGlyphs();
+  glyphs[0xC4] = dv::GlyphBytes{"q", true};
+  struct Case {
+    const char* what;
+    Cell last;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing on", Cell{'A', 0x07}, ""},
+      {"reverse only", Cell{'A', 0x70}, "\x1b(B\x1b[m"},
+      {"the line-drawing set only", Cell{0xC4, 0x07}, "\x1b(B\x1b[m"},
+  };
+  for (const Case& c : cases) {
+    TerminalPainter p;
+    p.Setup(caps, dv::ColorDepth::None, glyphs);
+    p.AssumePlain();
+    p.AssumeCursorHidden();
+    CellGrid g = dvtest::BlankGrid();
+    g[static_cast<std::size_t>(CellIndex(1, 1))] = c.last;
+    p.Paint(g, CursorView{});
+    EXPECT_EQ(dvtest::Escaped(p.Finish()), dvtest::Escaped(c.expected)) << c.what;
+  }
+}
+
 }  // namespace

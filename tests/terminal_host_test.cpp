@@ -209,7 +209,9 @@ class TestTerminfo {
 
 // What the test terminal is sent to take the screen over, and to give it back.
 const std::string kEnter = "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h\x1b[?1h\x1b=";
-const std::string kAskShape = "\x1bP$q q\x1b\\\x1b[c";
+// The queries: the kitty keyboard flags, synchronized output, the cursor's
+// shape, the device attributes.
+const std::string kAsk = "\x1b[?u\x1b[?2026$p\x1bP$q q\x1b\\\x1b[c";
 const std::string kHide = "\x1b[?25l";
 const std::string kPlain = "\x1b(B\x1b[m\x1b[39;49m";
 // Newest first: cursor shown, keypad mode off, the normal screen.
@@ -228,7 +230,7 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     host.DisableBreak();
     ASSERT_TRUE(host.OpenScreen());
     EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
-    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAskShape + kHide));
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAsk + kHide));
     EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << "the screen's raw mode";
 
     CellGrid frame = dvtest::BlankGrid();
@@ -395,8 +397,9 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
   const Case cases[] = {
       {25, 80, "dvtest-256", ""},
       {50, 79, "dvtest-256", ""},
-      {25, 80, "xterm-dvtest", "\x1b[8;50;80t"},  // asked, not granted
-      {50, 80, "dvtest-nocup", ""},               // no cursor addressing
+      // Asked, not granted: the size found is asked back, as a grant may still come.
+      {25, 80, "xterm-dvtest", "\x1b[8;50;80t\x1b[8;25;80t"},
+      {50, 80, "dvtest-nocup", ""},  // no cursor addressing
       {50, 80, "no-such-terminal", ""},
       {50, 80, nullptr, ""},
   };
@@ -511,7 +514,7 @@ TEST(TerminalHost, EveryEndRunsTheSameUndos) {
   REQUIRE_TEST_TERMINFO(terminfo);
   for (const Case& c : cases) {
     Pty pty(50, 80, "dvtest-256");
-    pty.Answer(kAskShape, "\x1b[?62c");  // no shape reported
+    pty.Answer(kAsk, "\x1b[?62c");  // no shape reported
     std::optional<TerminalHost> host(std::in_place, pty.name());
     host->DisableBreak();
     ASSERT_TRUE(host->OpenScreen());

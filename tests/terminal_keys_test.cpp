@@ -200,37 +200,71 @@ TEST(TerminalKeys, AltKeysAreOneKey) {
     for (const Key& k : c.keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
 }
 
-// The terminal's answers to the host's queries are taken out, never keys;
-// keys around them still count.
+// The terminal's answers to the host's queries are taken out, never keys,
+// in the order they came; keys around them still count. Whether one counts
+// is the host's question.
 TEST(TerminalKeys, RepliesAreNotKeys) {
-  struct Reply {
-    const char* bytes;
-    std::optional<int> shape;
-    bool attributes;
+  using Kind = dv::TerminalReply::Kind;
+  const dv::TerminalReply attributes{Kind::DeviceAttributes};
+  struct Case {
+    std::string bytes;
+    std::vector<dv::TerminalReply> replies;
   };
-  const Reply replies[] = {
-      {"a\x1bP1$r2 q\x1b\\b", 2, false},
-      {"a\x1bP0$r4 q\x1b\\b", 4, false},  // older xterms
-      {"a\x1bP1$r q\x1b\\b", 0, false},
-      {"a\x1bP0$r\x1b\\b", -1, false},  // not understood
+  const std::string xtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";  // longer than the buffer
+  const Case cases[] = {
+      {"a\x1bP1$r2 q\x1b\\b", {{Kind::CursorShape, 2}}},
+      {"a\x1bP0$r4 q\x1b\\b", {{Kind::CursorShape, 4}}},  // older xterms
+      {"a\x1bP1$r q\x1b\\b", {{Kind::CursorShape, 0}}},
+      {"a\x1bP0$r\x1b\\b", {{Kind::CursorShape, -1}}},  // not understood
       {"a\x1b[?62;22c"
        "b",
-       std::nullopt, true},
+       {attributes}},
       {"a\x1bP1$r6 q\x1b\\\x1b[?1;2c"
        "b",
-       6, true},
+       {{Kind::CursorShape, 6}, attributes}},
+      {"a\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"
+       "b",
+       {{Kind::KeyboardFlags, 0}, {Kind::Mode, 2, 2026}, attributes}},  // kitty
+      {"a\x1b[?2026;0$y\x1b[?1u" + xtermAttributes + "b",
+       {{Kind::Mode, 0, 2026}, {Kind::KeyboardFlags, 1}, attributes}},
   };
-  for (const Reply& r : replies) {
+  for (const Case& c : cases) {
     KeyDecoder d;
     // Byte by byte: no split point turns a reply into keys.
-    for (const char* p = r.bytes; *p; ++p) d.Feed(std::string_view(p, 1));
+    for (char ch : c.bytes) d.Feed(std::string_view(&ch, 1));
     std::vector<Key> keys;
     while (auto k = d.Next()) keys.push_back(*k);
-    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << Show(r.bytes);
-    EXPECT_EQ(d.TakeCursorShapeReply(), r.shape) << Show(r.bytes);
-    EXPECT_EQ(d.TakeDeviceAttributes(), r.attributes) << Show(r.bytes);
-    EXPECT_EQ(d.TakeCursorShapeReply(), std::nullopt);
+    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << Show(c.bytes);
+    std::vector<dv::TerminalReply> got;
+    while (auto r = d.TakeReply()) got.push_back(*r);
+    EXPECT_EQ(got, c.replies) << Show(c.bytes);
   }
+}
+
+// A sequence longer than the decoder holds is dropped to its end, however
+// long, whether it comes in one piece or byte by byte; nothing of it is typed.
+TEST(TerminalKeys, LongSequencesAreDroppedWhole) {
+  const std::string longCsi = "\x1b[" + std::string(76, '1') + ";2H";  // 80 bytes
+  std::string longDcs = "\x1bP1$r";
+  longDcs += std::string(73, 'x') + "\x1b\\";
+  for (const std::string& seq : {longCsi, longDcs, "\x1b[?" + std::string(100, '5') + "u"}) {
+    EXPECT_EQ(Show(Decode("a" + seq + "b")), Show({Ch('a'), Ch('b')})) << Show(seq);
+    KeyDecoder d;
+    for (char ch : "a" + seq + "b") {
+      d.Feed(std::string_view(&ch, 1));
+      EXPECT_LE(d.HeldBytes(), 32u);
+    }
+    std::vector<Key> keys;
+    while (auto k = d.Next()) keys.push_back(*k);
+    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << "byte by byte: " << Show(seq);
+  }
+  // Cut off for good: what came later is read afresh.
+  KeyDecoder d;
+  d.Feed("\x1b[" + std::string(40, '1'));
+  EXPECT_TRUE(d.Pending());
+  d.Flush();
+  EXPECT_FALSE(d.Pending());
+  EXPECT_EQ(Show(Decode(d, "x")), Show({Ch('x')}));
 }
 
 TEST(TerminalKeys, TypedTextBackToCodePage437) {

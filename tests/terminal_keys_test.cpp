@@ -239,6 +239,14 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
     while (auto r = d.TakeReply()) got.push_back(*r);
     EXPECT_EQ(got, c.replies) << Show(c.bytes);
   }
+  // An answer right behind an Esc, within the escape wait: the Esc was the key.
+  for (std::string_view answer : {"\x1b[?62c", "\x1bP1$r2 q\x1b\\"}) {
+    KeyDecoder d;
+    d.Feed("\x1b");
+    d.Feed(answer);
+    EXPECT_EQ(d.Next(), Ch(27)) << Show(answer);
+    EXPECT_TRUE(d.TakeReply().has_value()) << Show(answer);
+  }
 }
 
 // A sequence longer than the decoder holds is dropped to its end, however

@@ -208,6 +208,11 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   // Alt with a key that sends a sequence, one level only: Esc Esc Esc is
   // Alt+Esc, then Esc.
   if (s[1] == kEsc) {
+    // An answer right behind an Esc: no Alt with an answer, the Esc was the key.
+    if (s.size() >= 4 && ((s[2] == 'P' && (s[3] == '0' || s[3] == '1')) || (s[2] == '[' && s[3] == '?'))) {
+      key = Key{27, 0};
+      return Parse::Key;
+    }
     if (s.size() >= 3 && s[2] == kEsc) {
       used = 2;
       key = AltKeyOf(Byte(kEsc));

@@ -75,6 +75,7 @@ class KeyDecoder {
 
   // Replies to the host's queries, in the order they came; never keys.
   std::optional<TerminalReply> TakeReply();
+  bool HasReply() const { return !replies_.empty(); }
 
  private:
   enum class Parse { Key, Drop, Partial };

@@ -608,6 +608,84 @@ TEST(TerminalHost, ContinueReappliesTheModesAndRepaints) {
   EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
 }
 
+// Where the terminal reports mode 2026, every whole repaint after the
+// answer came (the first frame, after a resize, after continue) is held
+// back by the terminal until complete; small changes go as they are.
+TEST(TerminalHost, WholeRepaintsSynchronizedOnceTheTerminalSaysSo) {
+  const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+  struct Case {
+    const char* answer;
+    bool beforeFirstFrame;
+    bool first, later;  // wrapped: the first frame, the later whole ones
+  };
+  const Case cases[] = {
+      {"\x1b[?2026;2$y\x1b[?62c", true, true, true},
+      {"\x1b[?2026;1$y\x1b[?62c", false, false, true},  // came after the first frame
+      {"\x1b[?2026;0$y\x1b[?62c", true, false, false},  // as xterm: not known
+      {"\x1b[?62c", true, false, false},
+  };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  for (const Case& c : cases) {
+    Pty pty(50, 80, "dvtest-256");
+    pty.Answer(kAsk, c.answer);
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    pty.Take();
+    CellGrid frame = dvtest::BlankGrid();
+    dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+    if (c.beforeFirstFrame) host.TakeKey();  // the answer read
+    host.Present(frame, CursorView{});
+    std::string first = pty.Take();
+    EXPECT_EQ(first.find(begin) == 0 && first.find(end) == first.size() - end.size(), c.first)
+        << c.answer << ": " << dvtest::Escaped(first.substr(0, 20));
+    host.TakeKey();
+    dvtest::PutText(frame, 1, 2, "X", 0x1F);
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(pty.Take().find(begin), std::string::npos) << c.answer << ": a small change";
+    pty.Resize(50, 90);
+    host.Present(frame, CursorView{});
+    std::string resized = pty.Take();
+    EXPECT_EQ(resized.find(begin) == 0 && resized.find("TOP") != std::string::npos, c.later) << c.answer;
+    raise(SIGCONT);
+    host.Present(frame, CursorView{});
+    std::string again = pty.Take();
+    EXPECT_EQ(again.find(begin) != std::string::npos && again.rfind(end) == again.size() - end.size(), c.later)
+        << c.answer << ": " << dvtest::Escaped(again);
+    host.RestoreScreen();
+  }
+}
+
+// Stopped, everything is undone; a fatal signal then (a crash while
+// stopped) must not undo it all once more: the cursor would jump to a
+// position saved long ago. Only what the stop keeps (the window size) is put back.
+TEST(TerminalHost, AnEmergencyWhileStoppedUndoesOnlyWhatIsStillDone) {
+  Pty pty(50, 80, "xterm-256color");
+  int fd = open(pty.name().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  {
+    dv::TerminalModes modes(fd, pty.StartModes());
+    modes.Push(dv::TerminalModes::Step::ScreenModes);
+    modes.Push(dv::TerminalModes::Step::WindowSize, {}, "\x1b[8;25;80t");
+    modes.Push(dv::TerminalModes::Step::Screen, "\x1b[?1049h", "\x1b[?1049l");
+    modes.Push(dv::TerminalModes::Step::KeyboardFlags, "\x1b[>1u", "\x1b[<u");
+    modes.Flush();
+    pty.Take();
+    modes.UndoForStop();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l"));
+    dv::termsig::EmergencyRestore();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[8;25;80t"));
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+    modes.Reapply(true);
+    modes.Flush();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[?1049h\x1b[>1u"));
+    dv::termsig::EmergencyRestore();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l\x1b[8;25;80t"))
+        << "continued: all again";
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
 // On the screen the bell goes out with the next frame, in the same write;
 // without the screen at once.
 TEST(TerminalHost, TheBellGoesOutWithTheNextFrame) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "console/Cp437.h"
 #include "platform/AltKeys.h"
 #include "platform/KeySequences.h"
 #include "platform/KittyKeys.h"
@@ -23,21 +22,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
 }  // namespace
-
-bool IsDecodableKey(const Key& key) {
-  if (key.ch != 0) return key.scan == 0;
-  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
-  for (const Scans& s : kScans)
-    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
-  return false;
-}
-
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
-  if (c < 0x80) return std::nullopt;
-  for (int code = 0x80; code <= 0xFF; ++code)
-    if (kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
-}
 
 void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
   if (bytes.size() < 2 || bytes[0] != kEsc || bytes.size() > kMaxSequence) return;

@@ -18,6 +18,8 @@ class TerminalInput {
 
   KeyDecoder& Decoder() { return decoder_; }
   bool Usable() const { return fd_ >= 0; }
+  // The last read found the terminal gone or at its end.
+  bool Closed() const { return gone_ || sawEof_; }
 
   // Reads what is waiting; the byte count.
   std::size_t Pump();

@@ -75,6 +75,7 @@ void TerminalHost::AwaitAnswer(std::optional<Request> request, Clock::time_point
   for (;;) {
     input_.Pump();
     TakeReplies();
+    if (input_.Closed()) return;
     bool waiting = request ? requests_.Outstanding(*request) : requests_.AwaitingReply();
     if (!waiting || Clock::now() >= until) return;
     input_.WaitReadable(until);

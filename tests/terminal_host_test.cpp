@@ -1001,6 +1001,32 @@ TEST(TerminalHost, LateAnswersDoNotReachTheNextReader) {
   EXPECT_EQ(shown.find("^[", end), std::string::npos) << "echoed: " << dvtest::Escaped(shown.substr(end));
 }
 
+// The real program: a paste that looks like the shape answer in the dialog
+// types nothing, and the end puts back the shape the terminal reported.
+TEST(TerminalHost, APastedShapeAnswerIsNoAnswer) {
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r4 q\x1b\\\x1b[?62;22c");
+  ProgramOnPty run(pty);
+  run.Start();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  run.Keys("\r");
+  run.Keys("\x1bP1$r6 q\x1b\\");
+  run.Keys("\x03");
+  ASSERT_TRUE(run.Heard("*Break*"));
+  run.Keys("x");
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  pty.Take();
+  std::string all = pty.Heard();
+  EXPECT_NE(all.find("\x1b[4 q"), std::string::npos) << "the shape reported";
+  EXPECT_EQ(all.find("\x1b[6 q"), std::string::npos) << "the shape pasted";
+  std::size_t dialog = all.find("ENTER VALUE");
+  ASSERT_NE(dialog, std::string::npos);
+  EXPECT_EQ(all.find("6 q", dialog), std::string::npos) << "typed as text";
+  EXPECT_EQ(all.find("Redo", dialog), std::string::npos);
+}
+
 // A paste that looks like the shape answer, long after the real one: no
 // answer, no text; the shape the terminal reported is put back.
 TEST(TerminalHost, OnlyTheFirstAnswerCounts) {
@@ -1013,7 +1039,7 @@ TEST(TerminalHost, OnlyTheFirstAnswerCounts) {
   host.Present(dvtest::BlankGrid(), CursorView{5, 7, true, CursorShape::Underline});
   pty.Take();
   host.TakeKey();
-  pty.Type("\x1bP1$r6 q\x1b\\\x1b[?1u\x1b[?2026;2$yz");
+  pty.Type("\x1bP1$r6 q\x1b\\\x1b[?1u\x1b[?2026;2$y\x1b[" + std::string(76, '1') + ";2Hz");  // and 80 bytes of noise
   pty.Take();
   std::string typed;
   while (auto k = host.TakeKey()) typed += static_cast<char>(k->ch);

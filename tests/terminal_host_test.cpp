@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,6 +121,8 @@ class Pty {
   pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {}) {
     pid_t pid = fork();
     if (pid == 0) {
+      rlimit noCore{0, 0};  // the fatal signals sent leave no core behind
+      setrlimit(RLIMIT_CORE, &noCore);
       setsid();
       int tty = open(name_.c_str(), O_RDWR);
       if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
@@ -146,6 +149,12 @@ class Pty {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+  // Typed bytes the program has not read yet.
+  int InputPending() const {
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
   }
   // What a program reading the terminal next would get, without waiting.
   std::string Unread() {
@@ -880,9 +889,13 @@ struct ProgramOnPty {
   bool Heard(const std::string& text, std::size_t times = 1) {
     return dvtest::WaitUntil([&] { return Count(pty.Heard(), text) >= times; }, std::chrono::seconds(10));
   }
-  // Keys once the program has settled after the last ones.
+  // Keys once the program has read the last ones and its escape wait (25 ms)
+  // has run out since, so that an Esc stays a key of its own however slowly
+  // the program runs.
   void Keys(std::string_view bytes) {
     pty.Take();
+    dvtest::WaitUntil([&] { return pty.InputPending() == 0; }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     pty.Type(bytes);
   }
   std::optional<int> End(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {

@@ -118,9 +118,11 @@ class Pty {
   }
   // The real program on this terminal as its controlling terminal, in
   // `directory`, with `env` added; its process id.
-  pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {},
+              const std::function<void()>& inChild = {}) {
     pid_t pid = fork();
     if (pid == 0) {
+      if (inChild) inChild();
       rlimit noCore{0, 0};  // the fatal signals sent leave no core behind
       setrlimit(RLIMIT_CORE, &noCore);
       setsid();
@@ -885,7 +887,9 @@ struct ProgramOnPty {
   explicit ProgramOnPty(Pty& terminal) : pty(terminal) {
     dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
   }
-  void Start(std::vector<std::pair<std::string, std::string>> env = {}) { pid = pty.Spawn(dir.path(), env); }
+  void Start(std::vector<std::pair<std::string, std::string>> env = {}, const std::function<void()>& inChild = {}) {
+    pid = pty.Spawn(dir.path(), env, inChild);
+  }
   bool Heard(const std::string& text, std::size_t times = 1) {
     return dvtest::WaitUntil([&] { return Count(pty.Heard(), text) >= times; }, std::chrono::seconds(10));
   }
@@ -919,8 +923,19 @@ TEST(TerminalHost, KittyKeyboardFlagsPushedOncePoppedAtEveryEnd) {
     bool exited;
     int code;  // exit code, or the signal
     std::size_t pushes = 1;
+    bool noRoom = false;  // a file-size limit of 0
   };
   const Case cases[] = {
+      {"a fatal report (the save finds no room)",
+       [](ProgramOnPty& r) {
+         r.Keys("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");
+         r.Keys("\x1b[27u");
+         ASSERT_TRUE(r.Heard("DISCARD CHANGES", 2));  // the question
+         r.Keys("\r");
+         ASSERT_TRUE(r.Heard("Disk full") && r.Heard("Hit any key"));
+         r.Keys("x");
+       },
+       true, 255, 1, true},
       {"Esc", [](ProgramOnPty& r) { r.Keys("\x1b[27u"); }, true, 0},
       {"Ctrl+C in the dialog",
        [](ProgramOnPty& r) {
@@ -944,7 +959,10 @@ TEST(TerminalHost, KittyKeyboardFlagsPushedOncePoppedAtEveryEnd) {
     Pty pty(50, 80, "xterm-256color");
     pty.Answer(kAsk, kKittyAnswers);
     ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", "10000"}});
+    run.Start({{"ESCDELAY", "10000"}}, [&c] {
+      rlimit none{0, 0};
+      if (c.noRoom) setrlimit(RLIMIT_FSIZE, &none);
+    });
     ASSERT_TRUE(run.Heard(kPush)) << c.name;
     ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
     c.end(run);

@@ -129,7 +129,8 @@ class Pty {
       int tty = open(name_.c_str(), O_RDWR);
       if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
       for (int fd = 0; fd < 3; ++fd) dup2(tty, fd);
-      if (tty > 2) close(tty);
+      // Nothing else of the test's: holding the far side would keep a hang-up away.
+      close_range(3, ~0U, 0);
       if (chdir(directory.c_str()) != 0) _exit(126);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       execl(DV_BINARY, DV_BINARY, static_cast<char*>(nullptr));
@@ -902,8 +903,13 @@ struct ProgramOnPty {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     pty.Type(bytes);
   }
+  ~ProgramOnPty() {
+    if (pid > 0) Pty::Reap(pid, std::chrono::milliseconds(0));  // a case that failed halfway
+  }
   std::optional<int> End(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    return Pty::Reap(pid, deadline);
+    std::optional<int> status = Pty::Reap(pid, deadline);
+    pid = -1;
+    return status;
   }
   std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
 

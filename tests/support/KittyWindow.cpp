@@ -36,6 +36,7 @@ pid_t Start(const std::vector<std::string>& argv, const Env& env = {}, int displ
     dup2(null, 1);
     dup2(null, 2);
     if (displayFd >= 0) dup2(displayFd, 3);
+    close_range(displayFd >= 0 ? 4 : 3, ~0U, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -4,9 +4,11 @@ compares what each sends to the terminal, how fast it reacts, what it costs
 while it waits for a key, and how much memory it holds.
 
 Every run starts the program afresh in a scratch directory on a fresh copy of
-the sample DOOM.EXE. The harness plays the terminal: it answers nothing but
-the window size, and sends the cursor keys in the form the program asked for
-(application mode after smkx, normal mode otherwise).
+the sample DOOM.EXE. The harness plays the terminal: it answers the window
+size and the program's queries as xterm does (or, for the kitty keyboard
+protocol's Esc figure, as kitty does), and sends the cursor keys in the form
+the program asked for (application mode after smkx, normal mode otherwise;
+Esc as CSI 27 u once the protocol's flags were pushed).
 
 "Ready" means the program waits for a key: no output for a short while, no
 typed-ahead input left in the terminal, and its main thread asleep in a read,
@@ -65,11 +67,23 @@ def _infinite_int(v):
     return (v & 0xFFFFFFFF) == 0xFFFFFFFF
 
 
+# What the harness answers to each query, per terminal it plays.
+ANSWERS = {
+    "xterm": {b"\x1b[?2026$p": b"\x1b[?2026;0$y", b"\x1bP$q q\x1b\\": b"\x1bP1$r2 q\x1b\\",
+              b"\x1b[c": b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+    "kitty": {b"\x1b[?u": b"\x1b[?0u", b"\x1b[?2026$p": b"\x1b[?2026;2$y",
+              b"\x1bP$q q\x1b\\": b"\x1bP1$r2 q\x1b\\", b"\x1b[c": b"\x1b[?62;c"},
+}
+PUSH_FLAGS, POP_FLAGS = b"\x1b[>1u", b"\x1b[<u"
+
+
 class PtyProcess:
     """One program on its own pseudo-terminal; the master side is drained
     continuously so the program never blocks on output."""
 
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, terminal="xterm"):
+        self.answers = ANSWERS[terminal]
+        self.kitty_keys = False
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.chunks = []          # (monotonic time, bytes)
@@ -125,9 +139,15 @@ class PtyProcess:
         if b"\x1b[18t" in buf and b"\x1b[18t" not in self._tail:
             self.queries.append("CSI 18 t")
             self.write(b"\x1b[8;%d;%dt" % (ROWS, COLS), count_as_input=False)
-        for q in (b"\x1b[6n", b"\x1b[c", b"\x1b[>c", b"\x1b]11;?"):
-            if q in buf and q not in self._tail:
-                self.queries.append(repr(q))
+        seen = [q for q in (b"\x1b[6n", b"\x1b[c", b"\x1b[>c", b"\x1b]11;?", b"\x1b[?u", b"\x1b[?2026$p",
+                            b"\x1bP$q q\x1b\\") if q in buf and q not in self._tail]
+        for q in sorted(seen, key=buf.find):  # answered in the order asked, as a terminal does
+            self.queries.append(repr(q))
+            if q in self.answers:
+                self.write(self.answers[q], count_as_input=False)
+        push, pop = buf.rfind(PUSH_FLAGS), buf.rfind(POP_FLAGS)
+        if push >= 0 or pop >= 0:
+            self.kitty_keys = push > pop
         self._tail = buf[-8:]
 
     def pump(self, timeout):
@@ -181,6 +201,8 @@ class PtyProcess:
         if name in ("down", "up"):
             final = b"B" if name == "down" else b"A"
             return self.write((b"\x1bO" if self.app_cursor else b"\x1b[") + final)
+        if name == ESC and self.kitty_keys:
+            return self.write(b"\x1b[27u")
         return self.write(name)
 
     def input_pending(self):
@@ -390,6 +412,19 @@ def run_menu(argv, sample, idle_s, keep):
             p.close()
 
 
+def run_esc(argv, sample, terminal):
+    """Start-up, then a lone Esc in the main menu until the program has ended."""
+    with Scratch(sample) as s:
+        p = PtyProcess(argv, s.dir, s.env(), terminal)
+        try:
+            p.wait_ready()
+            t = p.key(ESC)
+            return {"esc_exit_ms": ms(t, p.wait_exit()), "kitty_keys_sent": p.kitty_keys or POP_FLAGS in
+                    p.output_since(0), "exit_code": p.exit_code()}
+        finally:
+            p.close()
+
+
 def run_start(argv, sample):
     """Start-up only, for a steadier median of the time to the first frame."""
     with Scratch(sample) as s:
@@ -587,14 +622,15 @@ def main():
     if not args.dialog:
         sys.exit("dialog not found (scripts/install-deps installs it)")
 
-    ours = {"menu": [], "edit": [], "start": [], "errors": [], "keep": {}}
+    ours = {"menu": [], "edit": [], "start": [], "kitty": [], "errors": [], "keep": {}}
     theirs = {"menu": [], "edit": [], "start": [], "errors": [], "keep": {}}
     for i in range(args.runs):
         jobs = [(theirs, "menu", lambda: run_menu(dialog_argv(args.dialog), None, args.idle, theirs["keep"])),
                 (theirs, "edit", lambda: run_dialog_input(args.dialog))]
         if not args.dialog_only:
             jobs[0:0] = [(ours, "menu", lambda: run_menu([binary], sample, args.idle, ours["keep"])),
-                         (ours, "edit", lambda: run_edit([binary], sample, args.idle))]
+                         (ours, "edit", lambda: run_edit([binary], sample, args.idle)),
+                         (ours, "kitty", lambda: run_esc([binary], sample, "kitty"))]
         for _ in range(args.starts):
             if not args.dialog_only:
                 jobs.append((ours, "start", lambda: run_start([binary], sample)))
@@ -642,6 +678,8 @@ def main():
     row("  CPU time to first frame, ms", a, b)
     a, b = both("menu", "esc_exit_ms")
     row("lone Esc in main menu -> exit, ms", a, b, "<= 30", yes(a, lambda v: v <= 30))
+    a = med(ours, "kitty", "esc_exit_ms")
+    row("lone Esc in main menu -> exit, terminal answering as kitty, ms", a, None, "< 2", yes(a, lambda v: v < 2))
     for key, name in (("esc_confirm_ms", "Esc after a change -> question shown, ms"),
                       ("esc_submenu_exit_ms", "Esc in the question -> exit, ms"),
                       ("esc_line_ms", "Esc in the entry line -> line erased, ms")):

@@ -1,5 +1,6 @@
 // Arbitrary terminal bytes, cut into arbitrary reads with arbitrary pauses
-// between them, through the key decoder. Every key it reports must be one a
+// between them, through the key decoder, with the kitty keyboard protocol's
+// forms read or not. Every key it reports must be one a
 // PC keyboard can give, the bytes it holds back must stay few, and the same
 // bytes read in one piece must give the same keys as long as no pause fell
 // inside a sequence.
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const bool utf8 = in.ConsumeBool();
   dv::KeyDecoder pieces(utf8), whole(utf8);
+  const bool kitty = in.ConsumeBool();
+  pieces.SetKittyKeys(kitty);
+  whole.SetKittyKeys(kitty);
   if (in.ConsumeBool()) {
     std::string extra = "\x1b" + in.ConsumeRandomLengthString(8);
     pieces.AddSequence(extra, dv::Key{0, 72});

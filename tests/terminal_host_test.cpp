@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,10 +82,11 @@ class Pty {
         std::lock_guard<std::mutex> lock(mutex_);
         out_.append(buffer, static_cast<std::size_t>(n));
         heard_.append(buffer, static_cast<std::size_t>(n));
-        if (!query_.empty() && heard_.find(query_) != std::string::npos) {
-          query_.clear();
-          action_();
-        }
+        for (Rule& rule : rules_)
+          if (!rule.done && heard_.find(rule.query) != std::string::npos) {
+            rule.done = true;
+            rule.action();
+          }
       }
     });
   }
@@ -99,15 +101,77 @@ class Pty {
   }
 
   const std::string& name() const { return name_; }
-  // Answers `query`, once, the way a terminal would.
-  void Answer(std::string query, std::string reply) {
-    OnHeard(std::move(query), [this, reply] { (void)!write(master_, reply.data(), reply.size()); });
+  // Answers `query`, once, the way a terminal would, `late` after hearing it.
+  void Answer(std::string query, std::string reply, std::chrono::milliseconds late = {}) {
+    OnHeard(std::move(query), [this, reply, late] {
+      std::this_thread::sleep_for(late);
+      (void)!write(master_, reply.data(), reply.size());
+    });
   }
   // Does `action` once `query` has been heard (on the reader's thread).
   void OnHeard(std::string query, std::function<void()> action) {
     std::lock_guard<std::mutex> lock(mutex_);
-    query_ = std::move(query);
-    action_ = std::move(action);
+    rules_.push_back(Rule{std::move(query), std::move(action)});
+  }
+  // Everything the terminal received so far.
+  std::string Heard() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heard_;
+  }
+  // The real program on this terminal as its controlling terminal, in
+  // `directory`, with `env` added; its process id.
+  pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {},
+              const std::function<void()>& inChild = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (inChild) inChild();
+      rlimit noCore{0, 0};  // the fatal signals sent leave no core behind
+      setrlimit(RLIMIT_CORE, &noCore);
+      setsid();
+      int tty = open(name_.c_str(), O_RDWR);
+      if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+      for (int fd = 0; fd < 3; ++fd) dup2(tty, fd);
+      // Nothing else of the test's: holding the far side would keep a hang-up away.
+      close_range(3, ~0U, 0);
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      execl(DV_BINARY, DV_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // The wait status of `pid`, or nothing if it had not ended by the deadline
+  // (then it is killed).
+  static std::optional<int> Reap(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    auto until = Clock::now() + deadline;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return status;
+      if (Clock::now() > until) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Typed bytes the program has not read yet.
+  int InputPending() const {
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+  // What a program reading the terminal next would get, without waiting.
+  std::string Unread() {
+    termios raw = Modes();
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    SetModes(raw);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
   }
   // Everything the terminal received since the last call, once it has been
   // quiet for a moment.
@@ -151,8 +215,13 @@ class Pty {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string out_;
-  std::string heard_, query_;
-  std::function<void()> action_;
+  struct Rule {
+    std::string query;
+    std::function<void()> action;
+    bool done = false;
+  };
+  std::string heard_;
+  std::vector<Rule> rules_;
   std::string oldTerm_;
   bool hadTerm_ = false;
 };
@@ -219,7 +288,9 @@ class TestTerminfo {
 
 // What the test terminal is sent to take the screen over, and to give it back.
 const std::string kEnter = "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h\x1b[?1h\x1b=";
-const std::string kAskShape = "\x1bP$q q\x1b\\\x1b[c";
+// The queries: the kitty keyboard flags, synchronized output, the cursor's
+// shape, the device attributes.
+const std::string kAsk = "\x1b[?u\x1b[?2026$p\x1bP$q q\x1b\\\x1b[c";
 const std::string kHide = "\x1b[?25l";
 const std::string kPlain = "\x1b(B\x1b[m\x1b[39;49m";
 // Newest first: cursor shown, keypad mode off, the normal screen.
@@ -238,7 +309,7 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     host.DisableBreak();
     ASSERT_TRUE(host.OpenScreen());
     EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
-    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAskShape + kHide));
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAsk + kHide));
     EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << "the screen's raw mode";
 
     CellGrid frame = dvtest::BlankGrid();
@@ -427,8 +498,9 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
   const Case cases[] = {
       {25, 80, "dvtest-256", ""},
       {50, 79, "dvtest-256", ""},
-      {25, 80, "xterm-dvtest", "\x1b[8;50;80t"},  // asked, not granted
-      {50, 80, "dvtest-nocup", ""},               // no cursor addressing
+      // Asked, not granted: the size found is asked back, as a grant may still come.
+      {25, 80, "xterm-dvtest", "\x1b[8;50;80t\x1b[8;25;80t"},
+      {50, 80, "dvtest-nocup", ""},  // no cursor addressing
       {50, 80, "no-such-terminal", ""},
       {50, 80, nullptr, ""},
   };
@@ -551,7 +623,7 @@ TEST(TerminalHost, EveryEndRunsTheSameUndos) {
   REQUIRE_TEST_TERMINFO(terminfo);
   for (const Case& c : cases) {
     Pty pty(50, 80, "dvtest-256");
-    pty.Answer(kAskShape, "\x1b[?62c");  // no shape reported
+    pty.Answer(kAsk, "\x1b[?62c");  // no shape reported
     std::optional<TerminalHost> host(std::in_place, pty.name());
     host->DisableBreak();
     ASSERT_TRUE(host->OpenScreen());
@@ -585,6 +657,84 @@ TEST(TerminalHost, ContinueReappliesTheModesAndRepaints) {
   EXPECT_NE(again.find("TOP"), std::string::npos) << "drawn again";
   EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes())));
   host.RestoreScreen();
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+}
+
+// Where the terminal reports mode 2026, every whole repaint after the
+// answer came (the first frame, after a resize, after continue) is held
+// back by the terminal until complete; small changes go as they are.
+TEST(TerminalHost, WholeRepaintsSynchronizedOnceTheTerminalSaysSo) {
+  const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+  struct Case {
+    const char* answer;
+    bool beforeFirstFrame;
+    bool first, later;  // wrapped: the first frame, the later whole ones
+  };
+  const Case cases[] = {
+      {"\x1b[?2026;2$y\x1b[?62c", true, true, true},
+      {"\x1b[?2026;1$y\x1b[?62c", false, false, true},  // came after the first frame
+      {"\x1b[?2026;0$y\x1b[?62c", true, false, false},  // as xterm: not known
+      {"\x1b[?62c", true, false, false},
+  };
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  for (const Case& c : cases) {
+    Pty pty(50, 80, "dvtest-256");
+    pty.Answer(kAsk, c.answer);
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    pty.Take();
+    CellGrid frame = dvtest::BlankGrid();
+    dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+    if (c.beforeFirstFrame) host.TakeKey();  // the answer read
+    host.Present(frame, CursorView{});
+    std::string first = pty.Take();
+    EXPECT_EQ(first.find(begin) == 0 && first.find(end) == first.size() - end.size(), c.first)
+        << c.answer << ": " << dvtest::Escaped(first.substr(0, 20));
+    host.TakeKey();
+    dvtest::PutText(frame, 1, 2, "X", 0x1F);
+    host.Present(frame, CursorView{});
+    EXPECT_EQ(pty.Take().find(begin), std::string::npos) << c.answer << ": a small change";
+    pty.Resize(50, 90);
+    host.Present(frame, CursorView{});
+    std::string resized = pty.Take();
+    EXPECT_EQ(resized.find(begin) == 0 && resized.find("TOP") != std::string::npos, c.later) << c.answer;
+    raise(SIGCONT);
+    host.Present(frame, CursorView{});
+    std::string again = pty.Take();
+    EXPECT_EQ(again.find(begin) != std::string::npos && again.rfind(end) == again.size() - end.size(), c.later)
+        << c.answer << ": " << dvtest::Escaped(again);
+    host.RestoreScreen();
+  }
+}
+
+// Stopped, everything is undone; a fatal signal then (a crash while
+// stopped) must not undo it all once more: the cursor would jump to a
+// position saved long ago. Only what the stop keeps (the window size) is put back.
+TEST(TerminalHost, AnEmergencyWhileStoppedUndoesOnlyWhatIsStillDone) {
+  Pty pty(50, 80, "xterm-256color");
+  int fd = open(pty.name().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  {
+    dv::TerminalModes modes(fd, pty.StartModes());
+    modes.Push(dv::TerminalModes::Step::ScreenModes);
+    modes.Push(dv::TerminalModes::Step::WindowSize, {}, "\x1b[8;25;80t");
+    modes.Push(dv::TerminalModes::Step::Screen, "\x1b[?1049h", "\x1b[?1049l");
+    modes.Push(dv::TerminalModes::Step::KeyboardFlags, "\x1b[>1u", "\x1b[<u");
+    modes.Flush();
+    pty.Take();
+    modes.UndoForStop();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l"));
+    dv::termsig::EmergencyRestore();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[8;25;80t"));
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+    modes.Reapply(true);
+    modes.Flush();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[?1049h\x1b[>1u"));
+    dv::termsig::EmergencyRestore();
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l\x1b[8;25;80t"))
+        << "continued: all again";
+  }
   EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
 }
 
@@ -800,6 +950,227 @@ TEST(TerminalHost, OtherDescriptorsAreNotThisConsole) {
   EXPECT_EQ(none.TakeKey(), std::nullopt);
   EXPECT_THROW(none.WaitForKey(), dv::HostInterrupted);
   EXPECT_FALSE(none.StdinIsConsole());
+}
+
+// The real program on a terminal that answers as kitty does, or not at all.
+
+const std::string kKittyAnswers = "\x1b[?0u\x1b[?2026;2$y\x1bP1$r2 q\x1b\\\x1b[?62;c";
+const std::string kPush = "\x1b[>1u", kPop = "\x1b[<u";
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct ProgramOnPty {
+  explicit ProgramOnPty(Pty& terminal) : pty(terminal) {
+    dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  }
+  void Start(std::vector<std::pair<std::string, std::string>> env = {}, const std::function<void()>& inChild = {}) {
+    pid = pty.Spawn(dir.path(), env, inChild);
+  }
+  bool Heard(const std::string& text, std::size_t times = 1) {
+    return dvtest::WaitUntil([&] { return Count(pty.Heard(), text) >= times; }, std::chrono::seconds(10));
+  }
+  // Keys once the program has read the last ones and its escape wait (25 ms)
+  // has run out since, so that an Esc stays a key of its own however slowly
+  // the program runs.
+  void Keys(std::string_view bytes) {
+    pty.Take();
+    dvtest::WaitUntil([&] { return pty.InputPending() == 0; }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    pty.Type(bytes);
+  }
+  ~ProgramOnPty() {
+    if (pid > 0) Pty::Reap(pid, std::chrono::milliseconds(0));  // a case that failed halfway
+  }
+  std::optional<int> End(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    std::optional<int> status = Pty::Reap(pid, deadline);
+    pid = -1;
+    return status;
+  }
+  std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
+
+  Pty& pty;
+  dvtest::TempDir dir;
+  pid_t pid = -1;
+};
+
+// The protocol's flags are pushed once, after the answer, and popped at
+// every end, the emergency one too; a stop pops them and the continue
+// pushes them again. Esc comes in its own form and needs no escape wait:
+// with ESCDELAY at ten seconds the run still ends at once.
+TEST(TerminalHost, KittyKeyboardFlagsPushedOncePoppedAtEveryEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramOnPty&)> end;
+    bool exited;
+    int code;  // exit code, or the signal
+    std::size_t pushes = 1;
+    bool noRoom = false;  // a file-size limit of 0
+  };
+  const Case cases[] = {
+      {"a fatal report (the save finds no room)",
+       [](ProgramOnPty& r) {
+         r.Keys("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");
+         r.Keys("\x1b[27u");
+         ASSERT_TRUE(r.Heard("DISCARD CHANGES", 2));  // the question
+         r.Keys("\r");
+         ASSERT_TRUE(r.Heard("Disk full") && r.Heard("Hit any key"));
+         r.Keys("x");
+       },
+       true, 255, 1, true},
+      {"Esc", [](ProgramOnPty& r) { r.Keys("\x1b[27u"); }, true, 0},
+      {"Ctrl+C in the dialog",
+       [](ProgramOnPty& r) {
+         r.Keys("\r");
+         r.Keys("\x1b[99;5u");
+         ASSERT_TRUE(r.Heard("*Break*"));
+         r.Keys("x");
+       },
+       true, 0},
+      {"SIGTERM", [](ProgramOnPty& r) { kill(r.pid, SIGTERM); }, false, SIGTERM},
+      {"SIGSEGV", [](ProgramOnPty& r) { kill(r.pid, SIGSEGV); }, false, SIGSEGV},
+      {"stop and continue",
+       [](ProgramOnPty& r) {
+         kill(r.pid, SIGTSTP);
+         ASSERT_TRUE(r.Heard(kPush, 2));
+         r.Keys("\x1b[27u");
+       },
+       true, 0, 2},
+  };
+  for (const Case& c : cases) {
+    Pty pty(50, 80, "xterm-256color");
+    pty.Answer(kAsk, kKittyAnswers);
+    ProgramOnPty run(pty);
+    run.Start({{"ESCDELAY", "10000"}}, [&c] {
+      rlimit none{0, 0};
+      if (c.noRoom) setrlimit(RLIMIT_FSIZE, &none);
+    });
+    ASSERT_TRUE(run.Heard(kPush)) << c.name;
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
+    c.end(run);
+    std::optional<int> status = run.End(std::chrono::seconds(5));
+    ASSERT_TRUE(status.has_value()) << c.name << ": still running";
+    if (c.exited) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.code) << c.name << ": status " << *status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.code) << c.name << ": status " << *status;
+    }
+    pty.Take();
+    std::string all = pty.Heard();
+    EXPECT_EQ(Count(all, kPush), c.pushes) << c.name;
+    EXPECT_EQ(Count(all, kPop), c.pushes) << c.name;
+    EXPECT_GT(all.rfind(kPop), all.rfind(kPush)) << c.name;
+    EXPECT_LT(all.rfind(kPop), all.rfind("\x1b[?1049l")) << c.name << ": popped on the screen it was pushed on";
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << c.name;
+  }
+}
+
+// A terminal that answers nothing: no push, and the escape wait as ever,
+// whatever answers are still outstanding. Esc at the menu ends the run; Esc
+// in the line editor erases the line (12 erased, 5 saved).
+TEST(TerminalHost, SilentTerminalEscStillActs) {
+  {
+    Pty pty(50, 80, "xterm-256color");
+    ProgramOnPty run(pty);
+    run.Start();
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+    run.Keys("\x1b");
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(Count(pty.Heard(), kPush), 0u);
+  }
+  {
+    Pty pty(50, 80, "xterm-256color");
+    ProgramOnPty run(pty);
+    run.Start();
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+    for (std::string_view key : {"\r", "1", "2", "\x1b", "5", "\r", "\x1b", "\r"}) run.Keys(key);
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(run.Armor(), 5);
+  }
+}
+
+// Answers that come late, after the run already ended (Esc typed ahead):
+// the end reads them, so none reaches the next program on the terminal
+// and none is echoed there.
+TEST(TerminalHost, LateAnswersDoNotReachTheNextReader) {
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(20));
+  pty.Type("\x1b");
+  ProgramOnPty run(pty);
+  run.Start({{"ESCDELAY", "1"}});  // over before the answers come
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // anything later would have come by now
+  pty.Take();
+  std::string shown = pty.Heard();
+  EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << "left for the next reader";
+  std::size_t end = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(shown.find("^[", end), std::string::npos) << "echoed: " << dvtest::Escaped(shown.substr(end));
+}
+
+// The real program: a paste that looks like the shape answer in the dialog
+// types nothing, and the end puts back the shape the terminal reported.
+TEST(TerminalHost, APastedShapeAnswerIsNoAnswer) {
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r4 q\x1b\\\x1b[?62;22c");
+  ProgramOnPty run(pty);
+  run.Start();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  run.Keys("\r");
+  run.Keys("\x1bP1$r6 q\x1b\\");
+  run.Keys("\x03");
+  ASSERT_TRUE(run.Heard("*Break*"));
+  run.Keys("x");
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  pty.Take();
+  std::string all = pty.Heard();
+  EXPECT_NE(all.find("\x1b[4 q"), std::string::npos) << "the shape reported";
+  EXPECT_EQ(all.find("\x1b[6 q"), std::string::npos) << "the shape pasted";
+  std::size_t dialog = all.find("ENTER VALUE");
+  ASSERT_NE(dialog, std::string::npos);
+  EXPECT_EQ(all.find("6 q", dialog), std::string::npos) << "typed as text";
+  EXPECT_EQ(all.find("Redo", dialog), std::string::npos);
+}
+
+// A paste that looks like the shape answer, long after the real one: no
+// answer, no text; the shape the terminal reported is put back.
+TEST(TerminalHost, OnlyTheFirstAnswerCounts) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  pty.Answer(kAsk, "\x1bP1$r4 q\x1b\\\x1b[?62c");
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  host.Present(dvtest::BlankGrid(), CursorView{5, 7, true, CursorShape::Underline});
+  pty.Take();
+  host.TakeKey();
+  pty.Type("\x1bP1$r6 q\x1b\\\x1b[?1u\x1b[?2026;2$y\x1b[" + std::string(76, '1') + ";2Hz");  // and 80 bytes of noise
+  pty.Take();
+  std::string typed;
+  while (auto k = host.TakeKey()) typed += static_cast<char>(k->ch);
+  EXPECT_EQ(typed, "z") << "the look-alikes are no keys";
+  CellGrid frame = dvtest::BlankGrid();
+  host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+  std::string after = pty.Take();
+  EXPECT_EQ(after.find(kPush), std::string::npos) << "no protocol for a late flags answer";
+  raise(SIGCONT);  // a whole repaint
+  host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+  EXPECT_EQ(pty.Take().find("\x1b[?2026h"), std::string::npos) << "no synchronized output for a late answer";
+  host.RestoreScreen();
+  std::string restored = pty.Take();
+  EXPECT_NE(restored.find("\x1b[4 q"), std::string::npos) << dvtest::Escaped(restored);
+  EXPECT_EQ(restored.find("\x1b[6 q"), std::string::npos) << dvtest::Escaped(restored);
 }
 
 }  // namespace

@@ -214,37 +214,135 @@ TEST(TerminalKeys, AltKeysAreOneKey) {
   }
 }
 
-// The terminal's answers to the host's queries are taken out, never keys;
-// keys around them still count.
+// The terminal's answers to the host's queries are taken out, never keys,
+// in the order they came; keys around them still count. Whether one counts
+// is the host's question.
 TEST(TerminalKeys, RepliesAreNotKeys) {
-  struct Reply {
-    const char* bytes;
-    std::optional<int> shape;
-    bool attributes;
+  using Kind = dv::TerminalReply::Kind;
+  const dv::TerminalReply attributes{Kind::DeviceAttributes};
+  struct Case {
+    std::string bytes;
+    std::vector<dv::TerminalReply> replies;
   };
-  const Reply replies[] = {
-      {"a\x1bP1$r2 q\x1b\\b", 2, false},
-      {"a\x1bP0$r4 q\x1b\\b", 4, false},  // older xterms
-      {"a\x1bP1$r q\x1b\\b", 0, false},
-      {"a\x1bP0$r\x1b\\b", -1, false},  // not understood
+  const std::string xtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";  // longer than the buffer
+  const Case cases[] = {
+      {"a\x1bP1$r2 q\x1b\\b", {{Kind::CursorShape, 2}}},
+      {"a\x1bP0$r4 q\x1b\\b", {{Kind::CursorShape, 4}}},  // older xterms
+      {"a\x1bP1$r q\x1b\\b", {{Kind::CursorShape, 0}}},
+      {"a\x1bP0$r\x1b\\b", {{Kind::CursorShape, -1}}},  // not understood
       {"a\x1b[?62;22c"
        "b",
-       std::nullopt, true},
+       {attributes}},
       {"a\x1bP1$r6 q\x1b\\\x1b[?1;2c"
        "b",
-       6, true},
+       {{Kind::CursorShape, 6}, attributes}},
+      {"a\x1b[?0u\x1b[?2026;2$y\x1b[?62;c"
+       "b",
+       {{Kind::KeyboardFlags, 0}, {Kind::Mode, 2, 2026}, attributes}},  // kitty
+      {"a\x1b[?2026;0$y\x1b[?1u" + xtermAttributes + "b",
+       {{Kind::Mode, 0, 2026}, {Kind::KeyboardFlags, 1}, attributes}},
   };
-  for (const Reply& r : replies) {
+  for (const Case& c : cases) {
     KeyDecoder d;
     // Byte by byte: no split point turns a reply into keys.
-    for (const char* p = r.bytes; *p; ++p) d.Feed(std::string_view(p, 1));
+    for (char ch : c.bytes) d.Feed(std::string_view(&ch, 1));
     std::vector<Key> keys;
     while (auto k = d.Next()) keys.push_back(*k);
-    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << Show(r.bytes);
-    EXPECT_EQ(d.TakeCursorShapeReply(), r.shape) << Show(r.bytes);
-    EXPECT_EQ(d.TakeDeviceAttributes(), r.attributes) << Show(r.bytes);
-    EXPECT_EQ(d.TakeCursorShapeReply(), std::nullopt);
+    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << Show(c.bytes);
+    std::vector<dv::TerminalReply> got;
+    while (auto r = d.TakeReply()) got.push_back(*r);
+    EXPECT_EQ(got, c.replies) << Show(c.bytes);
   }
+  // An answer right behind an Esc, within the escape wait: the Esc was the key.
+  for (std::string_view answer : {"\x1b[?62c", "\x1bP1$r2 q\x1b\\"}) {
+    KeyDecoder d;
+    d.Feed("\x1b");
+    d.Feed(answer);
+    EXPECT_EQ(d.Next(), Ch(27)) << Show(answer);
+    EXPECT_TRUE(d.TakeReply().has_value()) << Show(answer);
+  }
+}
+
+// A sequence longer than the decoder holds is dropped to its end, however
+// long, whether it comes in one piece or byte by byte; nothing of it is typed.
+TEST(TerminalKeys, LongSequencesAreDroppedWhole) {
+  const std::string longCsi = "\x1b[" + std::string(76, '1') + ";2H";  // 80 bytes
+  std::string longDcs = "\x1bP1$r";
+  longDcs += std::string(73, 'x') + "\x1b\\";
+  for (const std::string& seq : {longCsi, longDcs, "\x1b[?" + std::string(100, '5') + "u"}) {
+    EXPECT_EQ(Show(Decode("a" + seq + "b")), Show({Ch('a'), Ch('b')})) << Show(seq);
+    KeyDecoder d;
+    for (char ch : "a" + seq + "b") {
+      d.Feed(std::string_view(&ch, 1));
+      EXPECT_LE(d.HeldBytes(), 32u);
+    }
+    std::vector<Key> keys;
+    while (auto k = d.Next()) keys.push_back(*k);
+    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << "byte by byte: " << Show(seq);
+  }
+  // Cut off for good: what came later is read afresh.
+  KeyDecoder d;
+  d.Feed("\x1b[" + std::string(40, '1'));
+  EXPECT_TRUE(d.Pending());
+  d.Flush();
+  EXPECT_FALSE(d.Pending());
+  EXPECT_EQ(Show(Decode(d, "x")), Show({Ch('x')}));
+}
+
+// With the kitty keyboard protocol on ("disambiguate escape codes"): every
+// key of the menu and the line editor in the protocol's forms, with and
+// without modifiers, gives the PC key its legacy bytes give. Releases,
+// repeats, lock and modifier keys alone are no keys; a combination the PC
+// has no code for is the bell's key; broken forms give nothing stray.
+TEST(TerminalKeys, KittyKeyboardProtocolForms) {
+  const std::vector<Case> cases = {
+      // The menu: Up, Down, Enter, Esc; Enter, Tab and Backspace stay bytes.
+      {"\x1b[A\x1b[B\r\x1b[27u", {Ext(72), Ext(80), Ch(13), Ch(27)}},
+      {"\t\x7f\x1b[9;2u", {Ch(9), Ch(8), Ext(15)}},
+      // The line editor's keys.
+      {"\x1b[D\x1b[C\x1b[H\x1b[F\x1b[2~\x1b[3~", {Ext(75), Ext(77), Ext(71), Ext(79), Ext(82), Ext(83)}},
+      {"\x1b[1;5D\x1b[1;5C\x1b[1;5F", {Ext(115), Ext(116), Ext(117)}},
+      {"\x1b[P\x1b[1;2P\x1b[13~\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+       {Ext(59), Ext(84), Ext(61), Ext(63), Ext(68), Ext(133), Ext(134)}},
+      {"\x1b[98;5u\x1b[99;5u\x1b[101;5u\x1b[102;5u\x1b[104;5u\x1b[105;5u\x1b[106;5u",
+       {Ch(2), Ch(3), Ch(5), Ch(6), Ch(8), Ch(9), Ch(10)}},
+      {"\x1b[107;5u\x1b[109;5u\x1b[110;5u\x1b[114;5u\x1b[116;5u\x1b[117;5u",
+       {Ch(11), Ch(13), Ch(14), Ch(18), Ch(20), Ch(21)}},
+      {"\x1b[92;5u\x1b[93;5u\x1b[97;5u\x1b[122;6u\x1b[50;5u", {Ch(28), Ch(29), Ch(1), Ch(26), Ext(3)}},
+      // Alt: Alt+X, with Shift, Esc, Enter, Backspace; Meta counts as Alt.
+      {"\x1b[120;3u\x1b[120;4u\x1b[27;3u\x1b[13;3u\x1b[127;3u\x1b[120;33u",
+       {Ext(45), Ext(45), Ext(1), Ext(28), Ext(14), Ext(45)}},
+      {"\x1b[1;3A\x1b[3;3~\x1b[1;3P", {Ext(152), Ext(163), Ext(104)}},
+      // Shift types the shifted character; Ctrl+Enter is Ctrl+J; Ctrl+Backspace 127.
+      {"\x1b[97;2u\x1b[49;2u\x1b[13;5u\x1b[127;5u", {Ch('A'), Ch('!'), Ch(10), Ch(127)}},
+      // Caps Lock and Num Lock held change nothing.
+      {"\x1b[99;69u\x1b[120;131u\x1b[1;133D", {Ch(3), Ext(45), Ext(115)}},
+      // Press given explicitly; repeats and releases are no keys.
+      {"\x1b[97;1:1u\x1b[97;1:2u\x1b[97;1:3u\x1b[1;5:3D\x1b[3;1:3~x", {Ch('a'), Ch('x')}},
+      // Keys alone that are no keys: lock and modifier keys, Keypad 5.
+      {"\x1b[57358u\x1b[57360u\x1b[57441;2u\x1b[57448;5u\x1b[57427ux", {Ch('x')}},
+      // The keypad types its characters and moves like the cursor keys.
+      {"\x1b[57399u\x1b[57408u\x1b[57414u\x1b[57413u\x1b[57417u\x1b[57426u",
+       {Ch('0'), Ch('9'), Ch(13), Ch('+'), Ext(75), Ext(83)}},
+      // Characters beyond ASCII: é, € (no PC glyph), Alt+é.
+      {"\x1b[233u\x1b[8364u\x1b[233;3u", {Ch(130), Ext(255)}},
+      // No PC code: F13, Super, Hyper, Ctrl+Alt, Ctrl+Tab, a bare code.
+      {"\x1b[57376u\x1b[97;9u\x1b[1;9A\x1b[97;17u\x1b[97;7u\x1b[9;5u\x1b[;5u",
+       {Ext(255), Ext(255), Ext(255), Ext(255), Ext(255), Ext(255), Ext(255)}},
+      // Broken forms: unknown finals and numbers, intermediates, cut off.
+      {"\x1b[99~\x1b[5 u\x1b[27;5:3:9ux\x1b[99;5", {Ch('x')}},
+      // The legacy forms still read (keys before the push).
+      {"\x1bx\x1b[1;3A\x1b[Z", {Ext(45), Ext(152), Ext(15)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.SetKittyKeys(true);
+    std::vector<Key> keys = Decode(d, c.bytes);
+    EXPECT_EQ(Show(keys), Show(c.keys)) << Show(c.bytes);
+    for (const Key& k : keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
+  }
+  // Without the protocol its forms are unknown sequences, as before.
+  EXPECT_EQ(Show(Decode("\x1b[27u\x1b[120;3u\x1b[99;5ux")), Show({Ch('x')}));
 }
 
 TEST(TerminalKeys, TypedTextBackToCodePage437) {

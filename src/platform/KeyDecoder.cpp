@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "console/Cp437.h"
 #include "platform/AltKeys.h"
 #include "platform/KeySequences.h"
+#include "platform/KittyKeys.h"
 
 namespace dv {
 
@@ -30,21 +30,6 @@ std::optional<Key> CharacterKey(char32_t c) {
 }
 
 }  // namespace
-
-bool IsDecodableKey(const Key& key) {
-  if (key.ch != 0) return key.scan == 0;
-  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
-  for (const Scans& s : kScans)
-    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
-  return false;
-}
-
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
-  if (c < 0x80) return std::nullopt;
-  for (int code = 0x80; code <= 0xFF; ++code)
-    if (kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
-}
 
 void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
   if (bytes.size() < 2 || bytes[0] != kEsc || bytes.size() > kMaxSequence) return;
@@ -73,6 +58,7 @@ std::optional<Key> KeyDecoder::Next() {
 void KeyDecoder::Clear() {
   buffer_.clear();
   keys_.clear();
+  skip_ = Skip::None;
 }
 
 void KeyDecoder::Decode(bool flushing) {
@@ -80,6 +66,11 @@ void KeyDecoder::Decode(bool flushing) {
   while (pos < buffer_.size()) {
     std::string_view rest(buffer_);
     rest.remove_prefix(pos);
+    if (skip_ != Skip::None) {
+      pos += SkipOn(rest, flushing);
+      if (skip_ != Skip::None) break;  // all of it dropped, or a terminator's first byte held
+      continue;
+    }
     std::uint8_t b = Byte(rest[0]);
     Key key;
     std::size_t used = 1;
@@ -116,6 +107,36 @@ void KeyDecoder::Decode(bool flushing) {
     pos += used;
   }
   buffer_.erase(0, pos);
+  if (flushing) skip_ = Skip::None;  // nothing more came: the rest was cut off
+}
+
+// Drops the rest of a long sequence: up to and with its final byte (the
+// string terminator of a control string); a byte that cannot belong to it
+// ends it and is read as it is. What a long sequence ends as may still be
+// an answer (xterm's device attributes run past the buffer).
+std::size_t KeyDecoder::SkipOn(std::string_view s, bool flushing) {
+  std::size_t i = 0;
+  if (skip_ == Skip::String) {
+    for (; i < s.size(); ++i) {
+      if (s[i] != kEsc) continue;
+      if (i + 1 >= s.size() && !flushing) return i;  // the terminator may be on its way
+      i += (i + 1 >= s.size() || s[i + 1] == '\\') ? 2 : 0;
+      skip_ = Skip::None;
+      return std::min(i, s.size());
+    }
+    return i;
+  }
+  for (; i < s.size(); ++i) {
+    std::uint8_t b = Byte(s[i]);
+    if (b >= 0x20 && b <= 0x3F) continue;
+    if (b >= 0x40 && b <= 0x7E) {
+      if (skip_ == Skip::PrivateCsi && s[i] == 'c') replies_.push_back({TerminalReply::Kind::DeviceAttributes});
+      ++i;
+    }
+    skip_ = Skip::None;
+    return i;
+  }
+  return i;
 }
 
 KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used, Key& key) {
@@ -140,80 +161,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   }
 
   if (s.size() < 2) return Parse::Partial;
-  if (s[1] == '[') {
-    if (s.size() < 3) return Parse::Partial;
-    if (s[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
-      if (s.size() < 4) return Parse::Partial;
-      char f = s[3];
-      if (f >= 'A' && f <= 'E') {
-        used = 4;
-        key = Extended(kF1 + (f - 'A'), 1);
-        return Parse::Key;
-      }
-      used = (Byte(f) >= 0x40 && Byte(f) <= 0x7E) ? 4 : 3;
-      return Parse::Drop;
-    }
-    // Scanned no further than kMaxSequence, so that where the reads were cut
-    // never changes what a run of noise decodes to.
-    const std::size_t end = std::min(s.size(), kMaxSequence);
-    std::size_t j = 2;
-    while (j < end && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
-    std::size_t paramEnd = j;
-    // rxvt ends its Shift forms with '$', which is otherwise an intermediate.
-    while (j < end && Byte(s[j]) >= 0x20 && Byte(s[j]) <= 0x2F && s[j] != '$') ++j;
-    if (j >= kMaxSequence) {
-      used = kMaxSequence;
-      return Parse::Drop;
-    }
-    if (j >= s.size()) return Parse::Partial;
-    char f = s[j];
-    if (!((Byte(f) >= 0x40 && Byte(f) <= 0x7E) || f == '$')) {
-      used = j;  // broken off by a control or another Esc: drop what came, keep that byte
-      return Parse::Drop;
-    }
-    used = j + 1;
-    std::string_view params = s.substr(2, paramEnd - 2);
-    if (j != paramEnd) return Parse::Drop;                          // intermediates: not a key
-    if (!params.empty() && (params[0] < '0' || params[0] > ';')) {  // private replies
-      if (params[0] == '?' && f == 'c') sawDeviceAttributes_ = true;
-      return Parse::Drop;
-    }
-    auto [p1, p2] = Params(params);
-    int base = -1, modifier = 1;
-    switch (f) {
-      case '~':
-        base = TildeBase(p1);
-        modifier = p2;
-        break;
-      case '^':
-        base = TildeBase(p1);
-        modifier = 5;
-        break;  // rxvt Ctrl
-      case '@':
-        base = TildeBase(p1);
-        modifier = 6;
-        break;  // rxvt Ctrl+Shift
-      case '$':
-        base = TildeBase(p1);
-        modifier = 2;
-        break;  // rxvt Shift
-      case 'Z': key = Key{0, scan::kShiftTab}; return Parse::Key;
-      case 'a':
-      case 'b':
-      case 'c':
-      case 'd':  // rxvt Shift+arrows
-        base = LetterBase(static_cast<char>(f - 'a' + 'A'));
-        modifier = 2;
-        break;
-      default:
-        base = LetterBase(f);
-        modifier = p2;
-        break;
-    }
-    if (base < 0) return Parse::Drop;
-    key = Extended(base, modifier);
-    return Parse::Key;
-  }
+  if (s[1] == '[') return ParseCsi(s, used, key);
   if (s[1] == 'O') {
     std::size_t j = 2;
     while (j < s.size() && IsDigit(s[j]) && j < 4) ++j;
@@ -252,6 +200,11 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   // Alt with a key that sends a sequence, one level only: Esc Esc Esc is
   // Alt+Esc, then Esc.
   if (s[1] == kEsc) {
+    // An answer right behind an Esc: no Alt with an answer, the Esc was the key.
+    if (s.size() >= 4 && ((s[2] == 'P' && (s[3] == '0' || s[3] == '1')) || (s[2] == '[' && s[3] == '?'))) {
+      key = Key{27, 0};
+      return Parse::Key;
+    }
     if (s.size() >= 3 && s[2] == kEsc) {
       used = 2;
       key = AltKeyOf(Byte(kEsc));
@@ -276,6 +229,105 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
   return Parse::Key;
 }
 
+KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view s, std::size_t& used, Key& key) {
+  if (s.size() < 3) return Parse::Partial;
+  if (s[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
+    if (s.size() < 4) return Parse::Partial;
+    char f = s[3];
+    if (f >= 'A' && f <= 'E') {
+      used = 4;
+      key = Extended(kF1 + (f - 'A'), 1);
+      return Parse::Key;
+    }
+    used = (Byte(f) >= 0x40 && Byte(f) <= 0x7E) ? 4 : 3;
+    return Parse::Drop;
+  }
+  // Scanned no further than kMaxSequence, so that where the reads were cut
+  // never changes what a run of noise decodes to; a longer one is dropped
+  // to its end.
+  const std::size_t end = std::min(s.size(), kMaxSequence);
+  const bool isPrivate = Byte(s[2]) >= 0x3C && Byte(s[2]) <= 0x3F;
+  std::size_t j = 2;
+  while (j < end && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
+  std::size_t paramEnd = j;
+  // rxvt ends its Shift forms with '$', which is otherwise an intermediate.
+  while (j < end && Byte(s[j]) >= 0x20 && Byte(s[j]) <= 0x2F && (s[j] != '$' || isPrivate)) ++j;
+  if (j >= kMaxSequence) {
+    used = kMaxSequence;
+    skip_ = isPrivate ? Skip::PrivateCsi : Skip::Csi;
+    return Parse::Drop;
+  }
+  if (j >= s.size()) return Parse::Partial;
+  char f = s[j];
+  if (!((Byte(f) >= 0x40 && Byte(f) <= 0x7E) || f == '$')) {
+    used = j;  // broken off by a control or another Esc: drop what came, keep that byte
+    return Parse::Drop;
+  }
+  used = j + 1;
+  std::string_view params = s.substr(2, paramEnd - 2);
+  std::string_view between = s.substr(paramEnd, j - paramEnd);
+  if (isPrivate) {  // replies and reports
+    if (params[0] != '?') return Parse::Drop;
+    auto [p1, p2] = Params(params.substr(1));
+    if (f == 'c' && between.empty()) replies_.push_back({TerminalReply::Kind::DeviceAttributes});
+    if (f == 'u' && between.empty()) replies_.push_back({TerminalReply::Kind::KeyboardFlags, p1});
+    if (f == 'y' && between == "$") replies_.push_back({TerminalReply::Kind::Mode, p2, p1});
+    return Parse::Drop;
+  }
+  if (!between.empty()) return Parse::Drop;  // intermediates: not a key
+  return CsiKey(params, f, key);
+}
+
+KeyDecoder::Parse KeyDecoder::CsiKey(std::string_view params, char f, Key& key) const {
+  if (kitty_) {
+    // The protocol's forms: modifiers with its own bits, the event after a colon.
+    kitty::Fields k = kitty::ParseFields(params);
+    if (k.event == 2 || k.event == 3) return Parse::Drop;  // a repeat or a release
+    if (f == 'u') return kitty::KeyOf(k.code, k.modifiers, key) ? Parse::Key : Parse::Drop;
+    if (int base = f == '~' ? TildeBase(k.code) : LetterBase(f); base >= 0) {
+      int modifier = kitty::XtermModifier(k.modifiers);
+      key = modifier < 0 ? Key{0, scan::kNoPcKey} : Extended(base, modifier);
+      return Parse::Key;
+    }
+    if (f == '~') return Parse::Drop;
+  }
+  auto [p1, p2] = Params(params);
+  int base = -1, modifier = 1;
+  switch (f) {
+    case '~':
+      base = TildeBase(p1);
+      modifier = p2;
+      break;
+    case '^':
+      base = TildeBase(p1);
+      modifier = 5;
+      break;  // rxvt Ctrl
+    case '@':
+      base = TildeBase(p1);
+      modifier = 6;
+      break;  // rxvt Ctrl+Shift
+    case '$':
+      base = TildeBase(p1);
+      modifier = 2;
+      break;  // rxvt Shift
+    case 'Z': key = Key{0, scan::kShiftTab}; return Parse::Key;
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt Shift+arrows
+      base = LetterBase(static_cast<char>(f - 'a' + 'A'));
+      modifier = 2;
+      break;
+    default:
+      base = LetterBase(f);
+      modifier = p2;
+      break;
+  }
+  if (base < 0) return Parse::Drop;
+  key = Extended(base, modifier);
+  return Parse::Key;
+}
+
 // DCS ... ST, taken whole. The answer about the cursor's shape is kept:
 // "1$r" (or "0$r" from older xterms), the DECSCUSR number, " q".
 KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) {
@@ -283,6 +335,7 @@ KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) 
   if (end == std::string_view::npos || end + 2 > kMaxSequence) {
     if (s.size() < kMaxSequence) return Parse::Partial;
     used = kMaxSequence;
+    skip_ = Skip::String;
     return Parse::Drop;
   }
   used = end + 2;
@@ -295,19 +348,14 @@ KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) 
       for (char c : digits) shape = shape * 10 + (c - '0');
     }
   }
-  cursorShapeReply_ = shape;
+  replies_.push_back({TerminalReply::Kind::CursorShape, shape});
   return Parse::Drop;
 }
 
-std::optional<int> KeyDecoder::TakeCursorShapeReply() {
-  auto r = cursorShapeReply_;
-  cursorShapeReply_.reset();
-  return r;
-}
-
-bool KeyDecoder::TakeDeviceAttributes() {
-  bool r = sawDeviceAttributes_;
-  sawDeviceAttributes_ = false;
+std::optional<TerminalReply> KeyDecoder::TakeReply() {
+  if (replies_.empty()) return std::nullopt;
+  TerminalReply r = replies_.front();
+  replies_.pop_front();
   return r;
 }
 

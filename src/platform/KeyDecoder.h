@@ -8,7 +8,9 @@
 // sequences of xterm, tmux, screen, rxvt and the Linux console, with their
 // Shift/Alt/Ctrl modifier forms. Esc with a key at once is that key with Alt
 // held, one PC key (Alt+X is code 0, scan 45). Extra exact sequences (from terminfo) can be
-// added; they win over the generic reading.
+// added; they win over the generic reading. With the kitty keyboard
+// protocol on, its forms (CSI code ; modifiers u, modifiers with event
+// kinds) are read too.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,21 @@ namespace dv {
 // True for every key the decoder can report: an ordinary key (code 1-255,
 // scan 0) or an extended one (code 0 and a scan code it knows).
 bool IsDecodableKey(const Key& key);
+
+// An answer of the terminal to one of the host's queries, taken out of the
+// input; whether it counts is for the host to say.
+struct TerminalReply {
+  enum class Kind {
+    CursorShape,       // DECRQSS for DECSCUSR: value the shape, -1 for none named
+    KeyboardFlags,     // CSI ? flags u: value the flags
+    Mode,              // DECRPM: `mode`, and value its state (0 unknown ... 4)
+    DeviceAttributes,  // CSI ? ... c
+  };
+  Kind kind;
+  int value = -1;
+  int mode = 0;
+  bool operator==(const TerminalReply&) const = default;
+};
 
 // The code page 437 code whose glyph is `c`, for typed characters 128-255;
 // nothing when no code above 127 shows that character.
@@ -45,22 +62,29 @@ class KeyDecoder {
   void Flush();
   // True while the buffer ends in the start of a sequence that more bytes
   // could complete (the caller waits a little, then flushes).
-  bool Pending() const { return !buffer_.empty(); }
+  bool Pending() const { return !buffer_.empty() || skip_ != Skip::None; }
   std::size_t HeldBytes() const { return buffer_.size(); }
   std::optional<Key> Next();
   bool HasKey() const { return !keys_.empty(); }
   void Clear();
 
-  // Replies to the host's queries, taken out of the input, never keys.
-  // The cursor's shape (DECSCUSR number) the terminal reported, -1 for an
-  // answer that names none; nothing when no answer came since the last call.
-  std::optional<int> TakeCursorShapeReply();
-  // A primary device attributes reply came since the last call.
-  bool TakeDeviceAttributes();
+  // The kitty keyboard protocol's key forms are read (the terminal was
+  // told to send them).
+  void SetKittyKeys(bool on) { kitty_ = on; }
+  bool KittyKeys() const { return kitty_; }
+
+  // Replies to the host's queries, in the order they came; never keys.
+  std::optional<TerminalReply> TakeReply();
+  bool HasReply() const { return !replies_.empty(); }
 
  private:
   enum class Parse { Key, Drop, Partial };
+  // A sequence too long for the buffer, dropped to its end as it comes.
+  enum class Skip { None, Csi, PrivateCsi, String };
   void Decode(bool flushing);
+  std::size_t SkipOn(std::string_view s, bool flushing);
+  Parse ParseCsi(std::string_view s, std::size_t& used, Key& key);
+  Parse CsiKey(std::string_view params, char final, Key& key) const;
   Parse ParseEscape(std::string_view s, std::size_t& used, Key& key);
   Parse ParseReply(std::string_view s, std::size_t& used);
   static Parse ParseUtf8(std::string_view s, std::size_t& used, Key& key);
@@ -69,8 +93,9 @@ class KeyDecoder {
   std::string buffer_;  // bytes not yet decided
   std::deque<Key> keys_;
   std::vector<std::pair<std::string, Key>> exact_;
-  std::optional<int> cursorShapeReply_;
-  bool sawDeviceAttributes_ = false;
+  std::deque<TerminalReply> replies_;
+  bool kitty_ = false;
+  Skip skip_ = Skip::None;
 };
 
 }  // namespace dv

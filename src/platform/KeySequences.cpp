@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "console/Cp437.h"
+#include "platform/AltKeys.h"
+#include "platform/KeyDecoder.h"
+
 namespace dv::keyseq {
 
 Key Extended(int base, int modifier) {
@@ -79,3 +83,24 @@ std::array<int, 2> Params(std::string_view p) {
 }
 
 }  // namespace dv::keyseq
+
+namespace dv {
+
+using namespace keyseq;
+
+bool IsDecodableKey(const Key& key) {
+  if (key.ch != 0) return key.scan == 0;
+  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
+  for (const Scans& s : kScans)
+    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
+  return false;
+}
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
+  if (c < 0x80) return std::nullopt;
+  for (int code = 0x80; code <= 0xFF; ++code)
+    if (kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
+  return std::nullopt;
+}
+
+}  // namespace dv

@@ -24,8 +24,8 @@ namespace {
 
 // How long an xterm may take to answer a resize request.
 constexpr int kResizeWaitMs = 300;
-// How long a terminal may take to answer the cursor shape question.
-constexpr int kQueryWaitMs = 200;
+// How long the end waits for answers still on their way.
+constexpr int kEndWaitMs = 100;
 
 bool WindowSize(int fd, unsigned short& rows, unsigned short& cols) {
   winsize ws{};
@@ -133,11 +133,15 @@ bool TerminalHost::OpenScreen() {
       pollfd p{termsig::WakeFd(), POLLIN, 0};
       poll(&p, 1, static_cast<int>(left));
       termsig::DrainWake();
-      if (termsig::TakeResize() && WindowSize(fd_, rows, cols) && rows >= kRows && cols >= kColumns) break;
+      if (termsig::TakeResize() && WindowSize(fd_, rows, cols) && rows >= kRows && cols >= kColumns) {
+        requests_.Settle(Request::WindowSize);
+        break;
+      }
     }
     WindowSize(fd_, rows, cols);
-    if (rows != startRows_ || cols != startColumns_)
-      modes_->Push(Step::WindowSize, {}, ResizeRequest(startRows_, startColumns_));
+    // Asked is enough: a grant may still come after the wait.
+    requests_.Asked(Request::WindowSize);
+    modes_->Push(Step::WindowSize, {}, ResizeRequest(startRows_, startColumns_));
   }
   // Refused before anything else is sent.
   bool tooSmall = known && (rows < kRows || cols < kColumns);
@@ -183,9 +187,10 @@ bool TerminalHost::StartScreen(const char* termName) {
   modes_->SetEmergencyLead(info_->Str("sgr0"));
   modes_->Push(Step::Screen, ScreenEnter(*info_, rows_), ScreenLeave(*info_, rows_));
   modes_->Push(Step::Keypad, info_->Str("smkx"), info_->Str("rmkx"));
-  if (shapeControl_ == ShapeControl::Decscusr && !shapeAsked_) AskCursorShape();
+  AskTerminal();
   modes_->Push(Step::CursorHidden, info_->Str("civis"), info_->Str("cnorm"));
   open_ = true;
+  if (kittyKeys_) EnableKittyKeys();
 
   // The set-up leaves plain attributes and the cursor hidden; the first
   // frame clears the screen.
@@ -201,49 +206,16 @@ bool TerminalHost::StartScreen(const char* termName) {
   return true;
 }
 
-// DECRQSS for DECSCUSR, then the primary device attributes, which nearly
-// every terminal answers: that answer first means no shape is coming. The
-// answers are taken whenever they come: the terminal answers in order, so
-// even a late one tells the shape found at start.
-void TerminalHost::AskCursorShape() {
-  shapeAsked_ = true;
-  askedAt_ = Clock::now();
-  modes_->Queue("\x1bP$q q\x1b\\\x1b[c");
-}
-
-// Before the shape is put back: a short wait for an answer not yet seen.
-void TerminalHost::AwaitShapeAnswer() {
-  if (!shapeAsked_ || !input_.Usable()) return;
-  modes_->Flush();
-  auto until = askedAt_ + std::chrono::milliseconds(kQueryWaitMs);
-  for (;;) {
-    input_.Pump();
-    TakeReplies();
-    if (shapeAnswered_ || Clock::now() >= until) return;
-    input_.WaitReadable(until);
-  }
-}
-
-// The shape found at start, or the terminal's own default where it did not say.
-std::string TerminalHost::ShapeBack() const {
-  return ShapeString(*info_, ShapeControl::Decscusr, startShape_ >= 0 ? startShape_ : 0);
-}
-
-void TerminalHost::TakeReplies() {
-  KeyDecoder& d = input_.Decoder();
-  if (auto shape = d.TakeCursorShapeReply()) {
-    shapeAnswered_ = true;
-    startShape_ = *shape;
-    if (open_ && modes_->Has(Step::CursorShape)) modes_->Replace(Step::CursorShape, {}, ShapeBack());
-  }
-  if (d.TakeDeviceAttributes()) shapeAnswered_ = true;
-}
-
+// The screen given back first, its raw mode last: answers still on their
+// way are read and dropped in between, never echoed or left to the shell.
 void TerminalHost::EndScreen() {
   modes_->Queue(painter_.Finish());
   if (modes_->Has(Step::CursorShape)) AwaitShapeAnswer();
-  modes_->UndoTo(openDepth_);
+  modes_->UndoTo(modes_->Above(Step::ScreenModes));
   open_ = false;
+  input_.Decoder().SetKittyKeys(false);
+  AwaitAnswer(std::nullopt, Clock::now() + std::chrono::milliseconds(kEndWaitMs));
+  modes_->UndoTo(openDepth_);
 }
 
 void TerminalHost::RestoreScreen() {
@@ -255,6 +227,7 @@ void TerminalHost::RestoreScreen() {
 
 // The painter's bytes, then the cursor's shape once it shows; written at once.
 void TerminalHost::Draw() {
+  const bool whole = painter_.WholeFrameNext();
   std::string out = painter_.Paint(model_, modelCursor_);
   const CursorView& cursor = modelCursor_;
   bool visible =
@@ -274,6 +247,8 @@ void TerminalHost::Draw() {
     }
   }
   cursorShown_ = visible;
+  // A whole frame shown at once where the terminal can hold it back.
+  if (whole && syncOutput_) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   modes_->Queue(out);
   modes_->Flush();
 }
@@ -310,6 +285,7 @@ void TerminalHost::Suspend() {
       if (modes_->Has(Step::CursorShape)) AwaitShapeAnswer();
     }
     modes_->UndoForStop();
+    input_.Decoder().SetKittyKeys(false);
   }
   termsig::StopHere();
   termsig::TakeContinue();
@@ -321,6 +297,7 @@ void TerminalHost::Suspend() {
 void TerminalHost::Continued(bool afterStop) {
   if (!modes_) return;
   modes_->Reapply(afterStop);
+  input_.Decoder().SetKittyKeys(open_ && modes_->Has(Step::KeyboardFlags));
   if (!open_) {
     modes_->Flush();
     return;

@@ -18,6 +18,7 @@
 #include "platform/TerminalInput.h"
 #include "platform/TerminalModes.h"
 #include "platform/TerminalPainter.h"
+#include "platform/TerminalRequests.h"
 #include "platform/Terminfo.h"
 
 namespace dv {
@@ -68,9 +69,13 @@ class TerminalHost final : public Host {
   void Resized();
   void Suspend();
   void Continued(bool afterStop);
+  // The terminal's answers (TerminalReplies.cpp).
+  using Request = TerminalRequests::Request;
+  void AskTerminal();
   void TakeReplies();
-  void AskCursorShape();
+  void AwaitAnswer(std::optional<Request> request, Clock::time_point until);
   void AwaitShapeAnswer();
+  void EnableKittyKeys();
   std::string ShapeBack() const;
 
   ProcessPolicy policy_;  // first in, last out
@@ -95,10 +100,10 @@ class TerminalHost final : public Host {
   bool cursorShown_ = false;
   int shapeSent_ = -1;  // the shape last sent while visible; -1 none
   ShapeControl shapeControl_ = ShapeControl::None;
-  bool shapeAsked_ = false;
-  bool shapeAnswered_ = false;  // the terminal answered, or will not
-  int startShape_ = -1;         // the DECSCUSR number it reported; -1 unknown
-  Clock::time_point askedAt_{};
+  TerminalRequests requests_;
+  int startShape_ = -1;      // the DECSCUSR number it reported; -1 unknown
+  bool kittyKeys_ = false;   // it has the kitty keyboard protocol
+  bool syncOutput_ = false;  // it has synchronized output (mode 2026)
   unsigned short startRows_ = 0, startColumns_ = 0;
   std::optional<Size> refusedSize_;
 };

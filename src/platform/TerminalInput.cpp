@@ -61,6 +61,7 @@ bool TerminalInput::Wait() {
     sawEof_ = false;
     if (!decoder_.HasKey()) Pump();
     if (decoder_.HasKey()) return KeyCame();
+    if (decoder_.HasReply()) return false;  // for the host to act on
     if (gone_) throw HostInterrupted{SIGHUP};
     int timeout = -1;
     if (decoder_.Pending()) {

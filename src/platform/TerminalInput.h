@@ -18,11 +18,14 @@ class TerminalInput {
 
   KeyDecoder& Decoder() { return decoder_; }
   bool Usable() const { return fd_ >= 0; }
+  // The last read found the terminal gone or at its end.
+  bool Closed() const { return gone_ || sawEof_; }
 
   // Reads what is waiting; the byte count.
   std::size_t Pump();
   std::optional<Key> TakeKey();
-  // Blocks until a key is decoded (true) or a signal was noted (false).
+  // Blocks until a key is decoded (true), or a signal was noted or an
+  // answer of the terminal came (false).
   // Throws HostInterrupted for a signal that ends the program, or input
   // that is gone for good.
   bool Wait();

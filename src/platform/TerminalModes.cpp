@@ -64,6 +64,12 @@ bool TerminalModes::SetModes(const termios& t) {
   return r == 0;
 }
 
+std::size_t TerminalModes::Above(Step step) const {
+  for (std::size_t i = steps_.size(); i > 0; --i)
+    if (steps_[i - 1].step == step) return i;
+  return steps_.size();
+}
+
 bool TerminalModes::Push(Step step, std::string apply, std::string undo) {
   steps_.push_back(Entry{step, std::move(apply), std::move(undo)});
   if (IsModes(step) && !SetModes(Wanted())) {
@@ -124,18 +130,23 @@ void TerminalModes::UndoForStop() {
     if (!IsModes(it->step) && it->step != Step::WindowSize) Queue(it->undo);
   Flush();
   SetModes(start_);
+  stopped_ = true;
+  Publish();
 }
 
 void TerminalModes::Reapply(bool afterStop) {
+  stopped_ = false;
   SetModes(Wanted());
   for (const Entry& e : steps_)
     if (e.step == Step::Keypad || (afterStop && !IsModes(e.step) && e.step != Step::WindowSize)) Queue(e.apply);
+  Publish();
 }
 
 void TerminalModes::Publish() {
   std::string escapes;
   bool bytes = false, modes = false;
   for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+    if (stopped_ && it->step != Step::WindowSize) continue;  // undone for the stop
     modes = modes || IsModes(it->step);
     bytes = bytes || !IsModes(it->step);
     escapes += it->undo;

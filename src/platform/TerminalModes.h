@@ -20,14 +20,15 @@ namespace dv {
 class TerminalModes {
  public:
   enum class Step {
-    BreakOff,      // termios: the break key stops nothing
-    KeyReading,    // termios: raw, unechoed key reading without the screen
-    ScreenModes,   // termios: the screen's raw mode
-    WindowSize,    // the window was asked to grow
-    Screen,        // the screen taken over (alternate screen, ...)
-    Keypad,        // keypad mode (application cursor keys)
-    CursorHidden,  // the cursor hidden while the screen is open
-    CursorShape,   // the cursor's shape changed
+    BreakOff,       // termios: the break key stops nothing
+    KeyReading,     // termios: raw, unechoed key reading without the screen
+    ScreenModes,    // termios: the screen's raw mode
+    WindowSize,     // the window was asked to grow
+    Screen,         // the screen taken over (alternate screen, ...)
+    Keypad,         // keypad mode (application cursor keys)
+    CursorHidden,   // the cursor hidden while the screen is open
+    CursorShape,    // the cursor's shape changed
+    KeyboardFlags,  // the kitty keyboard protocol's flags pushed
   };
 
   // `fd` is the terminal, `start` its modes as found.
@@ -54,11 +55,15 @@ class TerminalModes {
   // How many steps there are; UndoTo(n) undoes and drops those above n,
   // newest first, flushing as it goes.
   std::size_t Depth() const { return steps_.size(); }
+  // The depth just above `step` (UndoTo it keeps that step and all below);
+  // the whole depth without it.
+  std::size_t Above(Step step) const;
   void UndoTo(std::size_t depth);
   // Undoes one step wherever it is (the break key given back).
   void Drop(Step step);
 
   // Stopped: every step undone but remembered; the window keeps its size.
+  // Until continued, an emergency undoes only what is still done.
   void UndoForStop();
   // Continued: after a stop every step again; without one (a stop we did not
   // see coming) the modes and keypad mode, which the shell may have reset.
@@ -84,6 +89,7 @@ class TerminalModes {
   std::string out_;
   std::vector<Entry> steps_;
   std::string lead_;
+  bool stopped_ = false;
 };
 
 // The screen's raw mode as curses sets it, from the modes found at start.

@@ -49,6 +49,8 @@ class TerminalPainter {
   void SetSize(int rows, int columns);
   // The next Paint clears the screen and draws every cell.
   void Invalidate() { repaint_ = true; }
+  // The next Paint draws the whole screen.
+  bool WholeFrameNext() const { return repaint_; }
   // Someone else wrote to the terminal: attributes, cursor place and
   // visibility are no longer known.
   void Forget();

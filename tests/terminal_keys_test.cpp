@@ -324,8 +324,8 @@ TEST(TerminalKeys, KittyKeyboardProtocolForms) {
       // The keypad types its characters and moves like the cursor keys.
       {"\x1b[57399u\x1b[57408u\x1b[57414u\x1b[57413u\x1b[57417u\x1b[57426u",
        {Ch('0'), Ch('9'), Ch(13), Ch('+'), Ext(75), Ext(83)}},
-      // Characters beyond ASCII: é, € (no PC glyph), Alt+é.
-      {"\x1b[233u\x1b[8364u\x1b[233;3u", {Ch(130), Ext(255)}},
+      // Characters beyond ASCII: é, € and ж (no PC glyph: the bell), Alt+é.
+      {"\x1b[233u\x1b[8364u\x1b[1078u\x1b[233;3u", {Ch(130), Ext(255), Ext(255), Ext(255)}},
       // No PC code: F13, Super, Hyper, Ctrl+Alt, Ctrl+Tab, a bare code.
       {"\x1b[57376u\x1b[97;9u\x1b[1;9A\x1b[97;17u\x1b[97;7u\x1b[9;5u\x1b[;5u",
        {Ext(255), Ext(255), Ext(255), Ext(255), Ext(255), Ext(255), Ext(255)}},

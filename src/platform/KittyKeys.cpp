@@ -131,9 +131,9 @@ bool KeyOf(int code, int modifiers, Key& key) {
       key = Ext(scan::kNoPcKey);
       return true;
     }
+    // A character without a PC glyph is still a key typed: the bell's.
     auto cp = Cp437FromUnicode(static_cast<char32_t>(code));
-    if (!cp) return false;
-    key = Ch(*cp);
+    key = cp ? Ch(*cp) : Ext(scan::kNoPcKey);
     return true;
   }
   key = Ext(scan::kNoPcKey);  // F13 and beyond, media keys, Menu, Pause: the PC has none

@@ -21,6 +21,7 @@
 #include "program/Program.h"
 #include "support/CommandRun.h"
 #include "support/TestSupport.h"
+#include "support/TmuxPane.h"
 
 namespace dv {
 namespace {
@@ -64,10 +65,6 @@ dvtest::CommandResult Patch(const std::vector<std::string>& args, const std::str
 Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
-}
-
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The editor itself, run in memory: each of the ten typed in, then SAVE CHANGES.
@@ -442,6 +439,92 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
             "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
             "restore your copy\n");
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
+}
+
+// --- what reaches the terminal ------------------------------------------------------
+
+// Bytes a terminal acts on: ESC, the one-byte CSI, and one that is no UTF-8.
+bool HoldsRawControls(const std::string& text) {
+  return text.find('\x1B') != std::string::npos || text.find('\x9B') != std::string::npos ||
+         text.find('\xFF') != std::string::npos;
+}
+
+TEST(PatchCommand, BytesFromThePatchAndFileNamesReachStandardErrorEscaped) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  const std::string odd = "x\x1B[2J\x9B" "2J\xFF";
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::WriteBytes(dir.file(odd + ".exe"), sample);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n" + odd + " = 1\n";
+  dvtest::WriteBytes(dir.file(odd + ".deh"), Bytes(text.begin(), text.end()));
+  const std::string shown = "x\\x1B[2J\\x9B2J\\xFF";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"import", odd + ".deh"},
+       0,
+       "doomvalues-patch: " + shown + ".deh:5: note: \"" + shown +
+           " = 1\": every port passes over it (Misc has no field \"" + shown + "\")\n"},
+      {{"show", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
+      {{"import", odd + ".deh", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
+      {{"import", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: cannot be read: No such file or directory\n"},
+      {{"import", "x.deh", odd + ".exe", odd}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    dvtest::CommandResult r = Patch(c.args, dir.path());
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_FALSE(HoldsRawControls(r.err)) << r.err;
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  // The export names the file in a comment.
+  dvtest::CommandResult exported = Patch({"export", odd + ".exe"}, dir.path());
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_FALSE(HoldsRawControls(exported.out));
+  EXPECT_NE(exported.out.find("from \"" + shown + ".exe\"\n"), std::string::npos) << exported.out;
+}
+
+TEST(PatchCommand, MessagesNameTheFileWithTheDirectoryAsTypedAndTheNameAsFound) {
+  dvtest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  dvtest::WriteBytes(dir.file("sub/DOOM.EXE"), WithValues(dvtest::SampleBytes(), {0, 999}));
+  dvtest::CommandResult r = Patch({"export", "./sub/doom.exe"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "doomvalues-patch: ./sub/DOOM.EXE: INITIAL HEALTH holds 999, outside 0 to 200; import refuses the patch "
+            "until it is changed\n");
+  EXPECT_NE(r.out.find("from \"./sub/DOOM.EXE\"\n"), std::string::npos) << r.out;
+}
+
+// The editor holds the file open and locked: reading it is no harm, only a
+// second writer is refused.
+TEST(PatchCommand, ShowAndExportReadTheFileWhileTheEditorHoldsItImportIsRefused) {
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  dvtest::WriteBytes(dir.file("p.deh"), Bytes(text.begin(), text.end()));
+  dvtest::TmuxPane pane("cd " + dvtest::ShellQuoted(dir.path()) + " && TERM=tmux-256color exec " +
+                        dvtest::ShellQuoted(DV_BINARY));
+  ASSERT_TRUE(pane.ok());
+  ASSERT_TRUE(dvtest::WaitUntil([&] { return pane.Shows("DISCARD CHANGES"); })) << pane.Screen();
+
+  dvtest::CommandResult shown = Patch({"show"}, dir.path());
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  EXPECT_NE(shown.out.find("INITIAL HEALTH :  100\n"), std::string::npos) << shown.out;
+  dvtest::CommandResult exported = Patch({"export", "./doom.exe"}, dir.path());
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\nInitial Health = 100\n"), std::string::npos) << exported.out;
+  dvtest::CommandResult imported = Patch({"import", "p.deh", "./doom.exe"}, dir.path());
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_EQ(imported.err, "doomvalues-patch: ./DOOM.EXE: the file is locked or in use by another program\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
+  EXPECT_TRUE(pane.Shows("DISCARD CHANGES")) << pane.Screen();
 }
 
 }  // namespace

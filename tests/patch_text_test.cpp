@@ -45,10 +45,10 @@ TEST_P(PatchTable, ReadsAsThePortsReadIt) {
   } else {
     EXPECT_FALSE(r.refusal) << r.refusal->text;
   }
-  // What import prints comes from the patch: no byte of it reaches the
-  // terminal unescaped.
+  // What import prints comes from the patch: every byte of it that is not
+  // printable ASCII reaches the terminal escaped (the table holds no UTF-8).
   for (const auto& n : r.notes)
-    for (char ch : n.text) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) << n.text;
+    for (char ch : n.text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << n.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatchTable, ::testing::ValuesIn(dvtest::PatchCases()),

@@ -4,6 +4,7 @@
 // ending one character before "=", and values in hex, octal or decimal.
 #include <string>
 
+#include "patch/PatchEscape.h"
 #include "patch/PatchTable.h"
 #include "patch/PortReading.h"
 
@@ -80,7 +81,7 @@ void ReadField(LineAct& a, std::string_view line, std::string_view block, int am
     for (std::string_view other : kOtherMisc) known = known || SameIgnoringCase(other, key);
   if (!known) {
     a.act = Act::Drops;
-    a.why = "no field named \"" + std::string(key) + "\"";
+    a.why = "no field named " + Quoted(key);
     return;
   }
   a.act = Act::Sets;

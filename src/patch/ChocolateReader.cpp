@@ -4,6 +4,7 @@
 // and every value through atoi.
 #include <string>
 
+#include "patch/PatchEscape.h"
 #include "patch/PatchTable.h"
 #include "patch/PortReading.h"
 
@@ -141,7 +142,7 @@ PortReading ReadAsChocolate(std::string_view text) {
         for (std::string_view other : kOtherMisc) known = known || SameIgnoringCase(other, name);
       if (!known) {
         a.act = Act::Drops;
-        a.why = where + " has no field \"" + std::string(name) + "\"";
+        a.why = where + " has no field " + Quoted(name);
         continue;
       }
       a.act = Act::Sets;

@@ -360,21 +360,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PatchImportRefusal,
     ::testing::Values(
         BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
-                 kBad + ": not a patch: it sets none of the ten values, and it does not begin with \"Patch File for "
-                        "DeHackEd v3.0\"" +
+                 kBad +
+                     ": not a patch: it sets none of the ten values, and it does not begin with \"Patch File for "
+                     "DeHackEd v3.0\"" +
                      kNotChanged},
         BadPatch{"empty", "", kBad + ": not a patch: the file is empty" + kNotChanged},
         BadPatch{"cr_only_line_ends", "Patch File for DeHackEd v3.0\r\rMisc 0\rInitial Health = 5\r",
-                 kBad + ": CR-only line ends: chocolate-doom refuses such a patch and the other ports take no value "
-                        "from it; end its lines with LF or CR LF" +
+                 kBad +
+                     ": CR-only line ends: chocolate-doom refuses such a patch and the other ports take no value "
+                     "from it; end its lines with LF or CR LF" +
                      kNotChanged},
         BadPatch{"no_values", "Patch File for DeHackEd v3.0\n\nMisc 0\nMax Health = 300\n",
                  kBad + ":4: note: \"Max Health = 300\": not one of the ten values; import passes over it\n" + kBad +
                      ": it sets none of the ten values (the notes above say what the ports make of its lines)" +
                      kNotChanged},
         BadPatch{"hex", kGoodStart + "Initial Bullets = 0x10\n",
-                 kBad + ":7: \"Initial Bullets = 0x10\": \"0x10\" is a hex number, which chocolate-doom reads as 0 and "
-                        "dsda-doom as hex; write it in decimal" +
+                 kBad +
+                     ":7: \"Initial Bullets = 0x10\": \"0x10\" is a hex number, which chocolate-doom reads as 0 and "
+                     "dsda-doom as hex; write it in decimal" +
                      kNotChanged},
         BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n",
                  kBad + ":9: \"Max ammo = lots\": \"lots\" holds no number" + kNotChanged},
@@ -452,7 +455,9 @@ bool HoldsRawControls(const std::string& text) {
 TEST(PatchCommand, BytesFromThePatchAndFileNamesReachStandardErrorEscaped) {
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
-  const std::string odd = "x\x1B[2J\x9B" "2J\xFF";
+  const std::string odd =
+      "x\x1B[2J\x9B"
+      "2J\xFF";
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
   dvtest::WriteBytes(dir.file(odd + ".exe"), sample);
   const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n" + odd + " = 1\n";
@@ -469,7 +474,9 @@ TEST(PatchCommand, BytesFromThePatchAndFileNamesReachStandardErrorEscaped) {
            " = 1\": every port passes over it (Misc has no field \"" + shown + "\")\n"},
       {{"show", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
       {{"import", odd + ".deh", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
-      {{"import", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: cannot be read: No such file or directory\n"},
+      {{"import", odd + ".none"},
+       1,
+       "doomvalues-patch: " + shown + ".none: cannot be read: No such file or directory\n"},
       {{"import", "x.deh", odd + ".exe", odd}, 2, ""},
   };
   for (const Case& c : cases) {

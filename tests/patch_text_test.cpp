@@ -60,14 +60,15 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
   PatchReading r = ReadPatch(dvtest::kHead + "Misc 0\nInitial Health = 0150\nInitial Bullets=20\n\nAMMO 1\n");
   std::vector<std::string> notes;
   for (const auto& n : r.notes) notes.push_back(std::to_string(n.line) + " " + n.text);
-  EXPECT_EQ(notes, (std::vector<std::string>{
-                       "6 \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial Health to 150; "
-                       "dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former",
-                       "7 \"Initial Bullets=20\": chocolate-doom and crispy-doom set Initial Bullets to 20; dsda-doom "
-                       "and woof pass over it (no field named \"Initial Bullet\"); import takes the former",
-                       "9 \"AMMO 1\": chocolate-doom and crispy-doom skip the block (it wants \"Ammo\" spelt so, then a "
-                       "number); dsda-doom and woof open Ammo 1",
-                   }));
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "6 \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial Health to 150; "
+                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former",
+                "7 \"Initial Bullets=20\": chocolate-doom and crispy-doom set Initial Bullets to 20; dsda-doom "
+                "and woof pass over it (no field named \"Initial Bullet\"); import takes the former",
+                "9 \"AMMO 1\": chocolate-doom and crispy-doom skip the block (it wants \"Ammo\" spelt so, then a "
+                "number); dsda-doom and woof open Ammo 1",
+            }));
   r = ReadPatch("Patch File for DeHackEd v3.1\nMisc 0\nInitial Health = 5\n");
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_EQ(r.notes[0].text,
@@ -82,11 +83,17 @@ TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {
       {"plain ASCII ~!", "plain ASCII ~!"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // é € 😀
       {"\x1B[2J\x07\x7F", "\\x1B[2J\\x07\\x7F"},
-      {"\x9B" "2J", "\\x9B2J"},                               // C1 as a raw byte
-      {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},                      // C1 in UTF-8
-      {"\xFF\xFE\xC3", "\\xFF\\xFE\\xC3"},                   // not UTF-8; cut short
+      {"\x9B"
+       "2J",
+       "\\x9B2J"},  // C1 as a raw byte
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J"},                                       // C1 in UTF-8
+      {"\xFF\xFE\xC3", "\\xFF\\xFE\\xC3"},                    // not UTF-8; cut short
       {"\xC0\xAF\xED\xA0\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},  // overlong, a surrogate
-      {"\xE2\x80\xAE" "abc\xEF\xBB\xBF", "\\xE2\\x80\\xAEabc\\xEF\\xBB\\xBF"},  // reordering, BOM
+      {"\xE2\x80\xAE"
+       "abc\xEF\xBB\xBF",
+       "\\xE2\\x80\\xAEabc\\xEF\\xBB\\xBF"},  // reordering, BOM
       {std::string("a\0b", 3), "a\\x00b"},
   };
   for (const auto& c : cases) EXPECT_EQ(Escaped(c.in), c.out) << c.out;

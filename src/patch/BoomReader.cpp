@@ -15,8 +15,8 @@ namespace {
 // In their order: the first prefix that matches wins. Those from [STRINGS]
 // on are the extension's; a line that opens no block after one of them is
 // read by that block again.
-constexpr std::string_view kBlocks[] = {"Thing",     "Frame",  "Pointer",   "Sound",    "Ammo",     "Weapon",
-                                        "Sprite",    "Cheat",  "Misc",      "Text",     "[STRINGS]", "[PARS]",
+constexpr std::string_view kBlocks[] = {"Thing",     "Frame",    "Pointer",   "Sound",    "Ammo",      "Weapon",
+                                        "Sprite",    "Cheat",    "Misc",      "Text",     "[STRINGS]", "[PARS]",
                                         "[CODEPTR]", "[HELPER]", "[SPRITES]", "[SOUNDS]", "[MUSIC]"};
 constexpr std::size_t kFirstExtension = 10;
 constexpr std::size_t kNoBlock = std::size(kBlocks);

@@ -155,9 +155,9 @@ int Export(Target t, std::FILE* out, std::FILE* err) {
     const ValueInfo& row = Info(f.value);
     std::int32_t v = row.field.Get(*values);
     if (v < row.range.min || v > row.range.max)
-      Put(err, std::string(kCommandName) + ": " + Escaped(t.shown) + ": " + LabelName(row) + " holds " + std::to_string(v) +
-                   ", outside " + std::to_string(row.range.min) + " to " + std::to_string(row.range.max) +
-                   "; import refuses the patch until it is changed\n");
+      Put(err, std::string(kCommandName) + ": " + Escaped(t.shown) + ": " + LabelName(row) + " holds " +
+                   std::to_string(v) + ", outside " + std::to_string(row.range.min) + " to " +
+                   std::to_string(row.range.max) + "; import refuses the patch until it is changed\n");
   }
   return Written(out, err, WritePatch(*values, t.shown, DV_VERSION));
 }

@@ -63,8 +63,8 @@ std::string Phrase(const LineAct& a) {
       if (a.number != Atoi(TrimSpace(a.value)).value) {
         std::string_view v = TrimSpace(a.value);
         s += v.size() > 1 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') ? " (read as hex)"
-             : !v.empty() && v[0] == '0'                                   ? " (read as octal)"
-                                                                           : "";
+             : !v.empty() && v[0] == '0'                                 ? " (read as octal)"
+                                                                         : "";
       }
       break;
     case Act::Drops: s = "pass over it (" + a.why + ")"; break;
@@ -73,7 +73,8 @@ std::string Phrase(const LineAct& a) {
     case Act::Ends: s = "end the block here"; break;
     case Act::Include: s = "read the patch it names"; break;
     case Act::Quiet:
-      s = a.inOther ? "read it as part of " + Quoted(a.block) : "pass over it" + (a.why.empty() ? "" : " (" + a.why + ")");
+      s = a.inOther ? "read it as part of " + Quoted(a.block)
+                    : "pass over it" + (a.why.empty() ? "" : " (" + a.why + ")");
       break;
   }
   if (a.endsAfter) s += ", then end the block (the line begins with a blank)";
@@ -88,14 +89,16 @@ std::string SameNote(const LineAct& c) {
       std::string note;
       std::string_view v = TrimSpace(c.value);
       std::string_view rest = TrimSpace(v.substr(Atoi(v).end));
-      if (!rest.empty()) note = "every port takes " + std::to_string(c.number) + " and ignores the rest, " + Quoted(rest);
+      if (!rest.empty())
+        note = "every port takes " + std::to_string(c.number) + " and ignores the rest, " + Quoted(rest);
       if (c.hadNul) note += std::string(note.empty() ? "" : "; ") + "a NUL byte in the line is left out";
       return note;
     }
     case Act::Drops: return "every port passes over it (" + c.why + ")";
     case Act::Skips: return "every port skips the block (" + c.why + ")";
     case Act::Quiet:
-      if (c.inOther) return "every port reads it as part of " + Quoted(c.block) + "; a block begins only after a blank line";
+      if (c.inOther)
+        return "every port reads it as part of " + Quoted(c.block) + "; a block begins only after a blank line";
       return {};
     default: return {};
   }
@@ -155,7 +158,8 @@ PatchReading ReadPatch(std::string_view text) {
   const bool unsigned_ = chocolate.refusal.rfind("its first line", 0) == 0;
   if (!chocolate.refusal.empty())
     note(unsigned_ ? 1 : 0, (unsigned_ ? Quoted(lines[0]) + ": " : std::string()) +
-                                "chocolate-doom refuses the whole patch: " + chocolate.refusal + "; crispy-doom, dsda-doom and woof apply it");
+                                "chocolate-doom refuses the whole patch: " + chocolate.refusal +
+                                "; crispy-doom, dsda-doom and woof apply it");
 
   bool any = false;
   for (std::size_t i = 0; i < chocolate.lines.size(); ++i) {
@@ -167,13 +171,15 @@ PatchReading ReadPatch(std::string_view text) {
       if (std::optional<std::string> why = ValueRefusal(c, line)) return refuse(number, *why);
       r.values[static_cast<std::size_t>(kPatchFields[static_cast<std::size_t>(c.field)].value)] =
           static_cast<std::int32_t>(c.number);
+      r.taken.push_back(number);
       any = true;
     }
     if (!Concerns(c, line) && !Concerns(b, line)) continue;
-    std::string text = Same(c, b) ? SameNote(c)
-                                  : std::string(kChocolate) + " " + Phrase(c) + "; " + std::string(kBoom) + " " +
-                                        Phrase(b) + (c.act == Act::Sets && c.field >= 0 ? "; import takes the former" : "") +
-                                        (c.hadNul ? "; a NUL byte: chocolate-doom leaves it out, the others end the line there" : "");
+    std::string text =
+        Same(c, b) ? SameNote(c)
+                   : std::string(kChocolate) + " " + Phrase(c) + "; " + std::string(kBoom) + " " + Phrase(b) +
+                         (c.act == Act::Sets && c.field >= 0 ? "; import takes the former" : "") +
+                         (c.hadNul ? "; a NUL byte: chocolate-doom leaves it out, the others end the line there" : "");
     if (!text.empty()) note(number, Quoted(line) + ": " + text);
   }
   for (auto& [line, text] : notes) r.notes.push_back({line, std::move(text)});
@@ -183,6 +189,7 @@ PatchReading ReadPatch(std::string_view text) {
       return refuse(0, "not a patch: it sets none of the ten values, and it does not begin with \"" +
                            std::string(kPatchSignature) + "\"");
     r.values = {};
+    r.taken.clear();
     r.refusal = PatchReading::Note{
         0, "it sets none of the ten values" +
                std::string(r.notes.empty() ? "" : " (the notes above say what the ports make of its lines)")};

@@ -31,6 +31,7 @@ struct PatchReading {
   // port or this reading passes over; kept beside a refusal for none of the
   // ten, so that they say why.
   std::vector<Note> notes;
+  std::vector<int> taken;  // the lines whose values are taken
   std::optional<Note> refusal;
 };
 

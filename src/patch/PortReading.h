@@ -25,10 +25,10 @@ struct LineAct {
   Act act = Act::Quiet;
   int field = -1;  // Sets: the index in kPatchFields; -1 for a field not among the ten
   std::int64_t number = 0;
-  std::string block;  // the block opened, ended or read in: "Misc", "Ammo N", or another block's line
-  std::string name;       // Sets: the field's name as written
-  std::string value;      // Sets: the value as the port hands it to its number reader
-  std::string why;        // Drops, Skips, Quiet: what a note says of it
+  std::string block;       // the block opened, ended or read in: "Misc", "Ammo N", or another block's line
+  std::string name;        // Sets: the field's name as written
+  std::string value;       // Sets: the value as the port hands it to its number reader
+  std::string why;         // Drops, Skips, Quiet: what a note says of it
   bool endsAfter = false;  // the block ends after this line
   bool inOther = false;    // read as part of a block without the ten (`block` names it)
   bool hadNul = false;     // the line held a NUL byte with more after it
@@ -70,7 +70,7 @@ struct Scanned {
   std::int64_t value = 0;
   std::size_t end = 0;
 };
-Scanned Atoi(std::string_view s);                // atoi: decimal only
+Scanned Atoi(std::string_view s);                   // atoi: decimal only
 Scanned ScanInteger(std::string_view s, int base);  // scanf %i (base 0), %d (10), %o (8), %x (16)
 // dsda-doom's and woof's field value: hex after "0x", octal after "0", else
 // decimal, else 0.

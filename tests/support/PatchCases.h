@@ -14,7 +14,7 @@ struct PatchCase {
   std::string text;
   // By short names: H, B (the Misc pair), A0max ... A3per.
   std::map<std::string, long long> values;
-  const char* refusal;    // part of the refusal; nullptr when it is applied
+  const char* refusal;     // part of the refusal; nullptr when it is applied
   std::vector<int> notes;  // the lines with a note; 0 for the patch as a whole
   std::vector<int> warns;  // the lines chocolate-doom warns on
   bool chocolateTakes = true;
@@ -45,7 +45,8 @@ inline const std::vector<PatchCase>& PatchCases() {
        {6, 7, 10},
        {}},
       {"a_nul_inside_the_number",
-       kHead + "Ammo 0\nMax ammo = 15\0" "0\n"s,
+       kHead + "Ammo 0\nMax ammo = 15\0"
+               "0\n"s,
        {{"A0max", 150}},
        nullptr,
        {6},
@@ -64,7 +65,12 @@ inline const std::vector<PatchCase>& PatchCases() {
        {1},
        {},
        false},
-      {"header_v3_1", "Patch File for DeHackEd v3.1\n\nMisc 0\nInitial Health = 5\n", {{"H", 5}}, nullptr, {1}, {},
+      {"header_v3_1",
+       "Patch File for DeHackEd v3.1\n\nMisc 0\nInitial Health = 5\n",
+       {{"H", 5}},
+       nullptr,
+       {1},
+       {},
        false},
       {"header_after_a_byte_order_mark",
        "\xEF\xBB\xBFPatch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n",
@@ -88,17 +94,27 @@ inline const std::vector<PatchCase>& PatchCases() {
        {6, 7},
        {}},
       {"indented_fields_and_headers",
-       kHead + "Misc 0\n  Initial Health = 150\nInitial Bullets = 20\n\n Ammo 1\nMax ammo = 5\n\n\tAmmo 2\nMax ammo = 6\n",
+       kHead +
+           "Misc 0\n  Initial Health = 150\nInitial Bullets = 20\n\n Ammo 1\nMax ammo = 5\n\n\tAmmo 2\nMax ammo = 6\n",
        {{"H", 150}, {"B", 20}, {"A1max", 5}, {"A2max", 6}},
        nullptr,
        {6, 7, 9, 10, 12, 13},
        {}},
       {"a_line_holding_a_tab", kHead + "Ammo 3\nMax ammo = 7\n\t\nPer ammo = 8\n", {{"A3max", 7}}, nullptr, {7, 8}, {}},
       {"include", kHead + "INCLUDE other.deh\n\nMisc 0\nInitial Health = 5\n", {{"H", 5}}, nullptr, {5}, {}},
-      {"cr_only_line_ends", "Patch File for DeHackEd v3.0\r\rMisc 0\rInitial Health = 5\r", {}, "CR-only line ends", {},
-       {}, false},
-      {"crlf_line_ends", "Patch File for DeHackEd v3.0\r\n\r\nMisc 0\r\nInitial Health = 5\r\n", {{"H", 5}}, nullptr,
-       {}, {}},
+      {"cr_only_line_ends",
+       "Patch File for DeHackEd v3.0\r\rMisc 0\rInitial Health = 5\r",
+       {},
+       "CR-only line ends",
+       {},
+       {},
+       false},
+      {"crlf_line_ends",
+       "Patch File for DeHackEd v3.0\r\n\r\nMisc 0\r\nInitial Health = 5\r\n",
+       {{"H", 5}},
+       nullptr,
+       {},
+       {}},
       {"no_values", kHead + "Misc 0\nMax Health = 300\n", {}, "it sets none of the ten values", {6}, {}},
       {"other_blocks_and_fields",
        kHead + "Thing 1 (Player)\nHit points = 50\n\nMisc 0\nMax Health = 300\nInitial Bullets = +7\nBogus = 1\n\n"
@@ -107,10 +123,19 @@ inline const std::vector<PatchCase>& PatchCases() {
        nullptr,
        {9, 11, 13, 14, 16},
        {11, 13}},
-      {"number_then_letters", kHead + "Ammo 1\nPer ammo = 1e3\nMax ammo = 12.5\n", {{"A1per", 1}, {"A1max", 12}},
-       nullptr, {6, 7}, {}},
+      {"number_then_letters",
+       kHead + "Ammo 1\nPer ammo = 1e3\nMax ammo = 12.5\n",
+       {{"A1per", 1}, {"A1max", 12}},
+       nullptr,
+       {6, 7},
+       {}},
       // Refused: nothing is written.
-      {"hex_value", kHead + "Ammo 1\nMax ammo = 0x96\n", {}, "6: \"Max ammo = 0x96\": \"0x96\" is a hex number", {}, {}},
+      {"hex_value",
+       kHead + "Ammo 1\nMax ammo = 0x96\n",
+       {},
+       "6: \"Max ammo = 0x96\": \"0x96\" is a hex number",
+       {},
+       {}},
       {"hex_value_upper", kHead + "Ammo 1\nMax ammo = 0X1F\n", {}, "is a hex number", {}, {}},
       {"no_digits", kHead + "Ammo 1\nMax ammo = abc\n", {}, "\"abc\" holds no number", {}, {}},
       {"nothing_after_equals", kHead + "Ammo 1\nPer ammo =\n", {}, "nothing follows \"=\"", {}, {}},

@@ -2,6 +2,8 @@
 // any block name matched as a prefix ignoring case, a block read until a
 // blank line or until a line that begins with a blank, the field's name
 // ending one character before "=", and values in hex, octal or decimal.
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "patch/PatchEscape.h"
@@ -88,113 +90,133 @@ void ReadField(LineAct& a, std::string_view line, std::string_view block, int am
   a.number = BoomNumber(a.value);
 }
 
-}  // namespace
+class Boom : public PortReader {
+ public:
+  explicit Boom(std::string_view text) : in_(text) {}
 
-PortReading ReadAsBoom(std::string_view text) {
-  PortReading r;
-  r.lines.resize(LineCount(text));
-  Input in(text);
-  std::string line;
-  std::size_t index = 0;
-  std::size_t lastBlock = kNoBlock;
-  while (in.Line(line, index)) {
-    LineAct& a = r.lines.at(index);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == ' ') {
-      if (!TrimSpace(line).empty()) a.why = "it begins with a blank";
-      continue;
+  bool Next(std::size_t& index, LineAct& a) override {
+    a = LineAct{};
+    if (!in_.Line(line_, index)) return false;
+    if (inBlock_) {
+      InBlock(a);
+    } else {
+      AtTop(a);
     }
-    if (StartsIgnoringCase(line, "INCLUDE")) {
-      a.act = Act::Include;
-      continue;
+    return true;
+  }
+
+ private:
+  void AtTop(LineAct& a);
+  void InBlock(LineAct& a);
+
+  Input in_;
+  std::string line_;
+  std::size_t lastBlock_ = kNoBlock;
+  // The block being read: until a blank line, or after a line that begins
+  // with a blank.
+  bool inBlock_ = false;
+  std::string_view blockName_;
+  bool ours_ = false, skipped_ = false;
+  int ammo_ = 0;
+  std::string label_;
+};
+
+void Boom::AtTop(LineAct& a) {
+  const std::string& line = line_;
+  if (line.empty() || line[0] == '#') return;
+  if (line[0] == ' ') {
+    if (!TrimSpace(line).empty()) a.why = "it begins with a blank";
+    return;
+  }
+  if (StartsIgnoringCase(line, "INCLUDE")) {
+    a.act = Act::Include;
+    return;
+  }
+  std::size_t block = 0;
+  while (block < kNoBlock && !StartsIgnoringCase(line, kBlocks[block])) ++block;
+  // After an extension block, a line that opens none is read by it again.
+  const bool again = block == kNoBlock && lastBlock_ >= kFirstExtension && lastBlock_ < kNoBlock;
+  if (again) block = lastBlock_;
+  if (block == kNoBlock) {
+    if (line.find('=') != std::string::npos && !StartsIgnoringCase(line, "Doom version") &&
+        !StartsIgnoringCase(line, "Patch format")) {
+      a.act = Act::Drops;
+      a.why = "it is outside any block";
+    } else {
+      a.why = "it opens no block";
     }
-    std::size_t block = 0;
-    while (block < kNoBlock && !StartsIgnoringCase(line, kBlocks[block])) ++block;
-    // After an extension block, a line that opens none is read by it again.
-    const bool again = block == kNoBlock && lastBlock >= kFirstExtension && lastBlock < kNoBlock;
-    if (again) block = lastBlock;
-    if (block == kNoBlock) {
-      if (line.find('=') != std::string::npos && !StartsIgnoringCase(line, "Doom version") &&
-          !StartsIgnoringCase(line, "Patch format")) {
-        a.act = Act::Drops;
-        a.why = "it is outside any block";
-      } else {
-        a.why = "it opens no block";
-      }
-      continue;
-    }
-    lastBlock = block;
-    std::string_view name = kBlocks[block];
-    int ammo = 0;
-    std::string label = std::string(TrimSpace(line));
-    if (again) {
-      // Read by the extension block as if it had opened it.
-      a.inOther = true;
-      a.block = label;
-    } else if (name == "Ammo") {
-      std::string_view rest = line;
-      rest.remove_prefix(std::min(rest.find_first_of(" \t\n\v\f\r"), rest.size()));
-      Scanned n = ScanInteger(rest, 0);
-      a.act = Act::Skips;
-      if (!n.ok) {
-        a.why = "no ammo number follows";
-      } else if (n.value < 0 || n.value >= static_cast<std::int64_t>(kAmmoNames.size())) {
-        a.why = "there is no Ammo " + std::to_string(n.value);
-      } else {
-        a.act = Act::Opens;
-        ammo = static_cast<int>(n.value);
-        label = "Ammo " + std::to_string(ammo);
-      }
-      a.block = label;
-    } else if (name == "Misc") {
-      a.act = Act::Opens;
-      a.block = label = "Misc";
+    return;
+  }
+  lastBlock_ = block;
+  blockName_ = kBlocks[block];
+  ammo_ = 0;
+  label_ = std::string(TrimSpace(line));
+  if (again) {
+    a.inOther = true;
+    a.block = label_;
+  } else if (blockName_ == "Ammo") {
+    std::string_view rest = line;
+    rest.remove_prefix(std::min(rest.find_first_of(" \t\n\v\f\r"), rest.size()));
+    Scanned n = ScanInteger(rest, 0);
+    a.act = Act::Skips;
+    if (!n.ok) {
+      a.why = "no ammo number follows";
+    } else if (n.value < 0 || n.value >= static_cast<std::int64_t>(kAmmoNames.size())) {
+      a.why = "there is no Ammo " + std::to_string(n.value);
     } else {
       a.act = Act::Opens;
-      a.block = label;
+      ammo_ = static_cast<int>(n.value);
+      label_ = "Ammo " + std::to_string(ammo_);
     }
-    if (name == "Text") {
-      // Their text reader takes the old and new text, CRs not counted, and
-      // goes back to the lines where it stops.
-      std::string_view rest = line;
-      rest.remove_prefix(std::min(rest.find_first_of(" \t\n\v\f\r"), rest.size()));
-      Scanned from = ScanInteger(rest, 0);
-      Scanned to = from.ok ? ScanInteger(rest.substr(from.end), 0) : Scanned{};
-      for (std::int64_t left = (from.ok ? std::max<std::int64_t>(from.value, 0) : 0) +
-                               (to.ok ? std::max<std::int64_t>(to.value, 0) : 0);
-           left > 0;) {
-        int c = in.Get();
-        if (c < 0) break;
-        if (c != '\r') --left;
-      }
-      continue;
-    }
-
-    // The block's own loop: until a blank line, or after a line that begins
-    // with a blank.
-    const bool ours = a.act == Act::Opens && (name == "Misc" || name == "Ammo");
-    const bool skipped = a.act == Act::Skips;
-    std::string previous = line;
-    while (!previous.empty() && previous[0] != ' ' && in.Line(line, index)) {
-      LineAct& b = r.lines.at(index);
-      previous = line;
-      b.block = label;
-      if (line.empty()) {
-        b.act = Act::Ends;
-        break;
-      }
-      b.endsAfter = line[0] == ' ';
-      if (ours) {
-        ReadField(b, line, name, ammo);
-      } else if (skipped) {
-        b.act = Act::Drops;
-        b.why = "its block was skipped";
-      } else {
-        b.inOther = true;
-      }
-    }
+    a.block = label_;
+  } else {
+    a.act = Act::Opens;
+    if (blockName_ == "Misc") label_ = "Misc";
+    a.block = label_;
   }
-  return r;
+  if (blockName_ == "Text") {
+    // Their text reader takes the old and new text, CRs not counted, and
+    // goes back to the lines where it stops.
+    std::string_view rest = line;
+    rest.remove_prefix(std::min(rest.find_first_of(" \t\n\v\f\r"), rest.size()));
+    Scanned from = ScanInteger(rest, 0);
+    Scanned to = from.ok ? ScanInteger(rest.substr(from.end), 0) : Scanned{};
+    for (std::int64_t left =
+             (from.ok ? std::max<std::int64_t>(from.value, 0) : 0) + (to.ok ? std::max<std::int64_t>(to.value, 0) : 0);
+         left > 0;) {
+      int c = in_.Get();
+      if (c < 0) break;
+      if (c != '\r') --left;
+    }
+    return;
+  }
+  ours_ = a.act == Act::Opens && (blockName_ == "Misc" || blockName_ == "Ammo");
+  skipped_ = a.act == Act::Skips;
+  inBlock_ = true;
 }
+
+void Boom::InBlock(LineAct& a) {
+  const std::string& line = line_;
+  a.block = label_;
+  if (line.empty()) {
+    a.act = Act::Ends;
+    inBlock_ = false;
+    return;
+  }
+  a.endsAfter = line[0] == ' ';
+  inBlock_ = !a.endsAfter;
+  if (ours_) {
+    ReadField(a, line, blockName_, ammo_);
+  } else if (skipped_) {
+    a.act = Act::Drops;
+    a.why = "its block was skipped";
+  } else {
+    a.inOther = true;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PortReader> BoomReader(std::string_view text) { return std::make_unique<Boom>(text); }
 
 }  // namespace dv::patch

@@ -1,6 +1,8 @@
 // Reading a patch for import: the two ports' readings side by side, the
 // values as chocolate-doom takes them, a note where the ports part.
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
@@ -104,18 +106,29 @@ std::string SameNote(const LineAct& c) {
   }
 }
 
-// The line as the file holds it, for quoting.
-std::vector<std::string_view> RawLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t pos = 0; pos <= text.size();) {
-    std::size_t end = std::min(text.find('\n', pos), text.size());
-    std::string_view line = text.substr(pos, end - pos);
+// The lines as the file holds them, for quoting, walked forward.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  std::string_view At(std::size_t index) {
+    while (index_ < index && pos_ <= text_.size()) {
+      std::size_t end = text_.find('\n', pos_);
+      pos_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
+      ++index_;
+    }
+    if (pos_ > text_.size()) return {};
+    std::string_view line = text_.substr(pos_, std::min(text_.find('\n', pos_), text_.size()) - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    pos = end + 1;
+    return line;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0, index_ = 0;
+};
+
+// A patch that draws more notes than this is no patch to fix line by line.
+constexpr std::size_t kMostNotes = 1000;
 
 // The value as the ten take it, or why not.
 std::optional<std::string> ValueRefusal(const LineAct& c, std::string_view line) {
@@ -147,25 +160,42 @@ PatchReading ReadPatch(std::string_view text) {
                   "CR-only line ends: chocolate-doom refuses such a patch and the other ports take no value from it; "
                   "end its lines with LF or CR LF");
 
-  const PortReading chocolate = ReadAsChocolate(text);
-  const PortReading boom = ReadAsBoom(text);
-  const std::vector<std::string_view> lines = RawLines(text);
+  std::unique_ptr<PortReader> chocolate = ChocolateReader(text);
+  std::unique_ptr<PortReader> boom = BoomReader(text);
+  Lines lines(text);
   std::map<int, std::string> notes;
-  auto note = [&notes](int line, const std::string& text) {
+  std::size_t leftOut = 0;
+  auto note = [&](int line, const std::string& text) {
+    if (notes.size() >= kMostNotes && !notes.count(line)) {
+      ++leftOut;
+      return;
+    }
     std::string& n = notes[line];
     n += (n.empty() ? "" : "; ") + text;
   };
-  const bool unsigned_ = chocolate.refusal.rfind("its first line", 0) == 0;
-  if (!chocolate.refusal.empty())
-    note(unsigned_ ? 1 : 0, (unsigned_ ? Quoted(lines[0]) + ": " : std::string()) +
-                                "chocolate-doom refuses the whole patch: " + chocolate.refusal +
-                                "; crispy-doom, dsda-doom and woof apply it");
+  const bool unsigned_ = !chocolate->Refusal().empty();
+  if (unsigned_)
+    note(1, Quoted(lines.At(0)) + ": chocolate-doom refuses the whole patch: " + chocolate->Refusal() +
+                "; crispy-doom, dsda-doom and woof apply it");
 
+  // The two readings side by side, line by line; a line one of them does
+  // not read is read as nothing.
   bool any = false;
-  for (std::size_t i = 0; i < chocolate.lines.size(); ++i) {
-    const LineAct& c = chocolate.lines[i];
-    const LineAct& b = boom.lines[i];
-    const std::string_view line = i < lines.size() ? lines[i] : std::string_view{};
+  std::size_t ci = 0, bi = 0;
+  LineAct ca, ba;
+  bool cMore = chocolate->Next(ci, ca), bMore = boom->Next(bi, ba);
+  while (cMore || bMore) {
+    const std::size_t i = !bMore ? ci : !cMore ? bi : std::min(ci, bi);
+    LineAct c, b;
+    if (cMore && ci == i) {
+      c = std::move(ca);
+      cMore = chocolate->Next(ci, ca);
+    }
+    if (bMore && bi == i) {
+      b = std::move(ba);
+      bMore = boom->Next(bi, ba);
+    }
+    const std::string_view line = lines.At(i);
     const int number = static_cast<int>(i + 1);
     if (c.act == Act::Sets && c.field >= 0) {
       if (std::optional<std::string> why = ValueRefusal(c, line)) return refuse(number, *why);
@@ -182,7 +212,11 @@ PatchReading ReadPatch(std::string_view text) {
                          (c.hadNul ? "; a NUL byte: chocolate-doom leaves it out, the others end the line there" : "");
     if (!text.empty()) note(number, Quoted(line) + ": " + text);
   }
+  if (!unsigned_ && !chocolate->Refusal().empty())
+    note(0, "chocolate-doom refuses the whole patch: " + chocolate->Refusal() +
+                "; crispy-doom, dsda-doom and woof apply it");
   for (auto& [line, text] : notes) r.notes.push_back({line, std::move(text)});
+  if (leftOut > 0) r.notes.push_back({0, std::to_string(leftOut) + " more lines draw a note; they are left out"});
 
   if (!any) {
     if (unsigned_)

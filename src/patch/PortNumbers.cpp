@@ -23,11 +23,6 @@ constexpr std::int64_t kCap = 100000000000LL;
 
 }  // namespace
 
-std::size_t LineCount(std::string_view text) {
-  std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  return n + (text.empty() || text.back() != '\n' ? 1 : 0);
-}
-
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,21 @@ struct LineAct {
   bool hadNul = false;     // the line held a NUL byte with more after it
 };
 
-struct PortReading {
-  std::vector<LineAct> lines;  // one per line of the text, the first at 0
-  std::string refusal;         // why the port refuses the whole patch; empty when it takes it
+// One port's reading of a patch, a line at a time, so that two readings can
+// be laid side by side without keeping either.
+class PortReader {
+ public:
+  virtual ~PortReader() = default;
+  // The next line the port reads (0-based `index`) and what it makes of
+  // it; false after the last. A line may come twice, when a block's raw
+  // text ends inside it; lines inside such text do not come at all.
+  virtual bool Next(std::size_t& index, LineAct& act) = 0;
+  // Why the port refuses the whole patch, as far as it has read; empty
+  // while it takes it.
+  const std::string& Refusal() const { return refusal_; }
+
+ protected:
+  std::string refusal_;
 };
 
 // The misc settings both know besides the two among the ten.
@@ -47,12 +60,12 @@ inline constexpr std::string_view kOtherMisc[] = {
 
 inline constexpr std::string_view kSignatures[] = {"Patch File for DeHackEd v2.3", "Patch File for DeHackEd v3.0"};
 
-PortReading ReadAsChocolate(std::string_view text);
-PortReading ReadAsBoom(std::string_view text);
+// The text must outlive the reader.
+std::unique_ptr<PortReader> ChocolateReader(std::string_view text);
+std::unique_ptr<PortReader> BoomReader(std::string_view text);
 
 // --- shared by the readers ---
 
-std::size_t LineCount(std::string_view text);
 bool IsSpace(char c);  // C's isspace in the C locale
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool StartsIgnoringCase(std::string_view s, std::string_view prefix);

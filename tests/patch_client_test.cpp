@@ -159,10 +159,10 @@ std::set<int> NotedLines(const dv::patch::PatchReading& r) {
   return lines;
 }
 
-std::vector<dvtest::PatchCase> Taken(bool byChocolate) {
+std::vector<dvtest::PatchCase> Cases(const std::function<bool(const dvtest::PatchCase&)>& which) {
   std::vector<dvtest::PatchCase> cases;
   for (const dvtest::PatchCase& c : dvtest::PatchCases())
-    if (byChocolate ? c.chocolateTakes : !c.refusal) cases.push_back(c);
+    if (which(c)) cases.push_back(c);
   return cases;
 }
 
@@ -191,7 +191,29 @@ TEST_P(ChocolateReads, WarnsOnNoLineImportTakesAndOnNoLineImportLeavesUnnoted) {
   for (int line : r.taken) EXPECT_FALSE(warned.count(line)) << "line " << line << " was taken\n" << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, ChocolateReads, ::testing::ValuesIn(Taken(true)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Patches, ChocolateReads,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return c.chocolateTakes; })),
+                         CaseName);
+
+// The patches the table says chocolate-doom alone refuses whole.
+class ChocolateRefuses : public ::testing::TestWithParam<dvtest::PatchCase> {};
+
+TEST_P(ChocolateRefuses, ThePatchWhole) {
+  const std::string client = FirstPresent(kChocolate, std::size(kChocolate));
+  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
+  NEED(client, "chocolate-doom");
+  NEED(iwad, "freedoom");
+  const dvtest::PatchCase& c = GetParam();
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+  const std::string output = LoadInChocolate(client, iwad, dir, "case.deh");
+  EXPECT_NE(output.find("Error parsing dehacked file"), std::string::npos) << output;
+  EXPECT_EQ(output.find(kStartedUp), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, ChocolateRefuses,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.chocolateTakes; })),
+                         CaseName);
 
 class DsdaReads : public ::testing::TestWithParam<dvtest::PatchCase> {};
 
@@ -227,7 +249,8 @@ TEST_P(DsdaReads, ProcessesEveryFieldImportTakesWithoutANote) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, DsdaReads, ::testing::ValuesIn(Taken(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Patches, DsdaReads,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.refusal; })), CaseName);
 
 // The whole exported patch: both clients take all ten without a word.
 TEST(PatchClient, BothClientsLoadTheExportedPatchWithoutAWarning) {

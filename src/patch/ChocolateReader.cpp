@@ -112,12 +112,14 @@ class Chocolate : public PortReader {
   int ammo_ = 0;
   std::string label_;
   bool extendedStrings_ = false;
+  bool longStrings_ = false;
 };
 
 void Chocolate::Read(std::string_view line, std::size_t index, LineAct& a) {
   while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
   if (!line.empty() && line.front() == '#') {
     if (line.find("*allow-extended-strings*") != std::string_view::npos) extendedStrings_ = true;
+    if (line.find("*allow-long-strings*") != std::string_view::npos) longStrings_ = true;
     return;
   }
   if (TrimSpace(line).empty()) {
@@ -199,7 +201,8 @@ void Chocolate::Read(std::string_view line, std::size_t index, LineAct& a) {
     Scanned from = NumberAfter(line, "Text");
     Scanned to = from.ok ? ScanInteger(line.substr(from.end), 0) : Scanned{};
     if (!from.ok || !to.ok) return;
-    if (to.value > LongestText(static_cast<int>(std::max<std::int64_t>(from.value, 0))) && refusal_.empty())
+    if (!longStrings_ && to.value > LongestText(static_cast<int>(std::max<std::int64_t>(from.value, 0))) &&
+        refusal_.empty())
       refusal_ = "line " + std::to_string(index + 1) + " replaces a text with a longer one than the DOS game holds";
     // The old and the new text follow as raw characters.
     for (std::int64_t left = std::max<std::int64_t>(from.value, 0) + std::max<std::int64_t>(to.value, 0);

@@ -20,7 +20,7 @@ bool OurBlock(std::string_view block) { return block == "Misc" || block.substr(0
 // Whether the line bears on the ten values in this reading.
 bool Concerns(const LineAct& a, std::string_view line) {
   switch (a.act) {
-    case Act::Sets: return true;
+    case Act::Sets:
     case Act::Skips:
     case Act::Include: return true;
     case Act::Opens:
@@ -222,8 +222,6 @@ PatchReading ReadPatch(std::string_view text) {
     if (unsigned_)
       return refuse(0, "not a patch: it sets none of the ten values, and it does not begin with \"" +
                            std::string(kPatchSignature) + "\"");
-    r.values = {};
-    r.taken.clear();
     r.refusal = PatchReading::Note{
         0, "it sets none of the ten values" +
                std::string(r.notes.empty() ? "" : " (the notes above say what the ports make of its lines)")};

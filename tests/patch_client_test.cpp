@@ -1,4 +1,6 @@
-// A real game client loads the exported patch without a word against it.
+// Real game clients load the patches import reads: chocolate-doom warns on no
+// line that import takes and on no line import is silent about; dsda-doom
+// processes every field import takes where import notes no difference.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,19 +8,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "patch/PatchText.h"
 #include "support/CommandRun.h"
+#include "support/PatchCases.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-const char* const kClients[] = {"/usr/games/chocolate-doom", "/usr/bin/chocolate-doom"};
+const char* const kChocolate[] = {"/usr/games/chocolate-doom", "/usr/bin/chocolate-doom"};
+const char* const kDsda[] = {"/usr/games/dsda-doom", "/usr/bin/dsda-doom"};
 const char* const kIwads[] = {"/usr/share/games/doom/freedoom2.wad", "/usr/share/doom/freedoom2.wad"};
 // Printed once every start-up step after the patches has run.
 constexpr std::string_view kStartedUp = "ST_Init: Init status bar.";
@@ -29,17 +37,27 @@ std::string FirstPresent(const char* const* names, std::size_t count) {
   return {};
 }
 
+// A missing client skips the test, except as root: that is how CI runs,
+// and it installs the clients.
+#define NEED(path, what)                                                        \
+  do {                                                                          \
+    if ((path).empty()) {                                                       \
+      if (geteuid() == 0) FAIL() << what << " is not installed (install-deps)"; \
+      GTEST_SKIP() << what << " is not installed";                              \
+    }                                                                           \
+  } while (0)
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Starts the client on the patch in `dir` with no display and no sound, waits
-// until it has started up (or ended), then ends it by its process id. Its
+// Starts a client in `dir` with no display and no sound, waits until `done`
+// holds for what it wrote (or it ended), then ends it by its process id. Its
 // standard output and error, in the order written.
-std::string LoadInClient(const std::string& client, const std::string& iwad, const dvtest::TempDir& dir,
-                         const std::string& patch) {
-  const std::string log = dir.file(patch + ".log");
+std::string RunClient(const dvtest::TempDir& dir, const std::string& name, std::vector<std::string> args,
+                      const std::function<bool(pid_t, const std::string&)>& done) {
+  const std::string log = dir.file(name + ".out");
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(126);
@@ -56,8 +74,11 @@ std::string LoadInClient(const std::string& client, const std::string& iwad, con
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     // Line-buffered, so that what it said is in the log when it is ended;
     // stdbuf runs the client in its own process, under the same id.
-    execlp("stdbuf", "stdbuf", "-oL", "-eL", client.c_str(), "-iwad", iwad.c_str(), "-deh", patch.c_str(), "-nosound",
-           "-nomusic", static_cast<char*>(nullptr));
+    args.insert(args.begin(), {"stdbuf", "-oL", "-eL"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("stdbuf", argv.data());
     _exit(127);
   }
   int status = 0;
@@ -65,9 +86,9 @@ std::string LoadInClient(const std::string& client, const std::string& iwad, con
   dvtest::WaitUntil(
       [&] {
         ended = waitpid(pid, &status, WNOHANG) == pid;
-        return ended || ReadText(log).find(kStartedUp) != std::string::npos;
+        return ended || done(pid, ReadText(log));
       },
-      std::chrono::seconds(60));
+      std::chrono::seconds(90));
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -75,24 +96,170 @@ std::string LoadInClient(const std::string& client, const std::string& iwad, con
   return ReadText(log);
 }
 
-// Every line that the client says about the patch, and every warning.
-std::vector<std::string> Complaints(const std::string& output, const std::string& patch) {
-  std::vector<std::string> lines;
+std::string LoadInChocolate(const std::string& client, const std::string& iwad, const dvtest::TempDir& dir,
+                            const std::string& patch) {
+  return RunClient(dir, patch, {client, "-iwad", iwad, "-deh", patch, "-nosound", "-nomusic"},
+                   [](pid_t, const std::string& out) { return out.find(kStartedUp) != std::string::npos; });
+}
+
+// Whether the process has `path` open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+    std::error_code readError;
+    if (std::filesystem::read_symlink(fd.path(), readError) == path) return true;
+  }
+  return false;
+}
+
+// What dsda-doom's -dehout log says of `patch`: the log begins with the
+// game's own DEHACKED lump.
+std::string LoadInDsda(const std::string& client, const std::string& iwad, const dvtest::TempDir& dir,
+                       const std::string& patch) {
+  const std::string loading = "Loading DEH file " + patch + "\n";
+  const std::string logPath = dir.file(patch + ".log");
+  // It closes the log once it has read the last patch.
+  RunClient(dir, patch, {client, "-iwad", iwad, "-deh", patch, "-dehout", patch + ".log", "-nosound", "-nomusic"},
+            [&](pid_t pid, const std::string& out) {
+              return out.find(loading) != std::string::npos && ReadText(logPath).find(loading) != std::string::npos &&
+                     !HoldsOpen(pid, logPath);
+            });
+  std::string log = ReadText(dir.file(patch + ".log"));
+  std::size_t at = log.find(loading);
+  return at == std::string::npos ? std::string() : log.substr(at + loading.size());
+}
+
+// The lines chocolate-doom warns on, and any error it names the patch in.
+std::set<int> Warned(const std::string& output, const std::string& patch, std::string& errors) {
+  std::set<int> lines;
   std::istringstream in(output);
+  const std::regex warning("^" + patch + ":([0-9]+): warning: .*");
+  std::smatch m;
   for (std::string line; std::getline(in, line);) {
-    std::string lower = line;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (line.rfind(patch + ":", 0) == 0 || lower.find("warning") != std::string::npos ||
-        lower.find("error") != std::string::npos)
-      lines.push_back(line);
+    if (std::regex_match(line, m, warning)) {
+      lines.insert(std::stoi(m[1]));
+    } else if (line.rfind(patch + ":", 0) == 0 || line.find("rror") != std::string::npos) {
+      errors += line + "\n";
+    }
   }
   return lines;
 }
 
-TEST(PatchClient, TheClientLoadsTheExportedPatchWithoutAWarning) {
-  const std::string client = FirstPresent(kClients, std::size(kClients));
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+  return lines;
+}
+
+std::set<int> NotedLines(const dv::patch::PatchReading& r) {
+  std::set<int> lines;
+  for (const auto& n : r.notes) lines.insert(n.line);
+  return lines;
+}
+
+std::vector<dvtest::PatchCase> Cases(const std::function<bool(const dvtest::PatchCase&)>& which) {
+  std::vector<dvtest::PatchCase> cases;
+  for (const dvtest::PatchCase& c : dvtest::PatchCases())
+    if (which(c)) cases.push_back(c);
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<dvtest::PatchCase>& info) { return info.param.what; }
+
+class ChocolateReads : public ::testing::TestWithParam<dvtest::PatchCase> {};
+
+TEST_P(ChocolateReads, WarnsOnNoLineImportTakesAndOnNoLineImportLeavesUnnoted) {
+  const std::string client = FirstPresent(kChocolate, std::size(kChocolate));
   const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
-  if (client.empty() || iwad.empty()) GTEST_SKIP() << "chocolate-doom or freedoom is not installed";
+  NEED(client, "chocolate-doom");
+  NEED(iwad, "freedoom");
+  const dvtest::PatchCase& c = GetParam();
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+  const std::string output = LoadInChocolate(client, iwad, dir, "case.deh");
+  ASSERT_NE(output.find(kStartedUp), std::string::npos) << output;
+  std::string errors;
+  const std::set<int> warned = Warned(output, "case.deh", errors);
+  EXPECT_EQ(errors, "") << output;
+  EXPECT_EQ(warned, std::set<int>(c.warns.begin(), c.warns.end())) << output;
+
+  const dv::patch::PatchReading r = dv::patch::ReadPatch(c.text);
+  const std::set<int> noted = NotedLines(r);
+  for (int line : warned) EXPECT_TRUE(noted.count(line)) << "line " << line << " draws no note\n" << output;
+  for (int line : r.taken) EXPECT_FALSE(warned.count(line)) << "line " << line << " was taken\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, ChocolateReads,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return c.chocolateTakes; })),
+                         CaseName);
+
+// The patches the table says chocolate-doom alone refuses whole.
+class ChocolateRefuses : public ::testing::TestWithParam<dvtest::PatchCase> {};
+
+TEST_P(ChocolateRefuses, ThePatchWhole) {
+  const std::string client = FirstPresent(kChocolate, std::size(kChocolate));
+  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
+  NEED(client, "chocolate-doom");
+  NEED(iwad, "freedoom");
+  const dvtest::PatchCase& c = GetParam();
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+  const std::string output = LoadInChocolate(client, iwad, dir, "case.deh");
+  EXPECT_NE(output.find("Error parsing dehacked file"), std::string::npos) << output;
+  EXPECT_EQ(output.find(kStartedUp), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, ChocolateRefuses,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.chocolateTakes; })),
+                         CaseName);
+
+class DsdaReads : public ::testing::TestWithParam<dvtest::PatchCase> {};
+
+TEST_P(DsdaReads, ProcessesEveryFieldImportTakesWithoutANote) {
+  const std::string client = FirstPresent(kDsda, std::size(kDsda));
+  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
+  NEED(client, "dsda-doom");
+  NEED(iwad, "freedoom");
+  const dvtest::PatchCase& c = GetParam();
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+  const std::string log = LoadInDsda(client, iwad, dir, "case.deh");
+  ASSERT_FALSE(log.empty()) << "no log of case.deh";
+
+  const dv::patch::PatchReading r = dv::patch::ReadPatch(c.text);
+  const std::set<int> noted = NotedLines(r);
+  const std::vector<std::string> lines = TextLines(c.text);
+  for (int taken : r.taken) {
+    if (noted.count(taken)) continue;  // the note says how dsda-doom reads it
+    const std::string line = lines.at(static_cast<std::size_t>(taken - 1));
+    std::string key = line.substr(0, line.find('='));
+    key = key.substr(key.find_first_not_of(" \t"));
+    key = key.substr(0, key.size() - 1);  // the character before "="
+    const bool misc = key.find("Initial") == 0;
+    if (misc) {
+      EXPECT_NE(log.find("Processing Misc item '" + key + "'\n"), std::string::npos) << line << "\n" << log;
+      EXPECT_EQ(log.find("Invalid misc item string index for '" + key + "'"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(log.find("Processing Ammo at index "), std::string::npos) << line << "\n" << log;
+      EXPECT_EQ(log.find("Invalid ammo string index for '" + key + "'"), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Bad data pair in '" + line + "'"), std::string::npos) << line << "\n" << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, DsdaReads,
+                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.refusal; })), CaseName);
+
+// The whole exported patch: both clients take all ten without a word.
+TEST(PatchClient, BothClientsLoadTheExportedPatchWithoutAWarning) {
+  const std::string chocolate = FirstPresent(kChocolate, std::size(kChocolate));
+  const std::string dsda = FirstPresent(kDsda, std::size(kDsda));
+  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
+  NEED(chocolate, "chocolate-doom");
+  NEED(dsda, "dsda-doom");
+  NEED(iwad, "freedoom");
 
   dvtest::TempDir dir;
   dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
@@ -102,10 +269,20 @@ TEST(PatchClient, TheClientLoadsTheExportedPatchWithoutAWarning) {
   ASSERT_EQ(exported.code, 0) << exported.err;
   std::ofstream(dir.file("ours.deh"), std::ios::binary) << exported.out;
 
-  std::string output = LoadInClient(client, iwad, dir, "ours.deh");
+  std::string output = LoadInChocolate(chocolate, iwad, dir, "ours.deh");
   EXPECT_NE(output.find(" loading ours.deh\n"), std::string::npos) << output;
   EXPECT_NE(output.find(kStartedUp), std::string::npos) << output;
-  EXPECT_EQ(Complaints(output, "ours.deh"), std::vector<std::string>{}) << output;
+  std::string errors;
+  EXPECT_EQ(Warned(output, "ours.deh", errors), std::set<int>{}) << output;
+  EXPECT_EQ(errors, "") << output;
+
+  const std::string log = LoadInDsda(dsda, iwad, dir, "ours.deh");
+  for (const char* item : {"Initial Health", "Initial Bullets"})
+    EXPECT_NE(log.find("Processing Misc item '" + std::string(item) + "'\n"), std::string::npos) << log;
+  for (int n = 0; n < 4; ++n)
+    EXPECT_NE(log.find("Processing Ammo at index " + std::to_string(n) + ": Ammo\n"), std::string::npos) << log;
+  for (const char* complaint : {"Invalid", "Bad data pair", "Unmatched Block: 'Ammo", "Unmatched Block: 'Misc"})
+    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
 
   // The same check sees a field the client does not know, on its line.
   std::string bad = exported.out;
@@ -116,10 +293,8 @@ TEST(PatchClient, TheClientLoadsTheExportedPatchWithoutAWarning) {
   const int line =
       1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at + after.size()), '\n'));
   std::ofstream(dir.file("bad.deh"), std::ios::binary) << bad;
-  output = LoadInClient(client, iwad, dir, "bad.deh");
-  EXPECT_EQ(Complaints(output, "bad.deh"), std::vector<std::string>{"bad.deh:" + std::to_string(line) +
-                                                                    ": warning: Field named 'Bogus Field' not found"})
-      << output;
+  output = LoadInChocolate(chocolate, iwad, dir, "bad.deh");
+  EXPECT_EQ(Warned(output, "bad.deh", errors), std::set<int>{line}) << output;
 }
 
 }  // namespace

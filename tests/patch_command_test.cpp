@@ -21,6 +21,7 @@
 #include "program/Program.h"
 #include "support/CommandRun.h"
 #include "support/TestSupport.h"
+#include "support/TmuxPane.h"
 
 namespace dv {
 namespace {
@@ -64,10 +65,6 @@ dvtest::CommandResult Patch(const std::vector<std::string>& args, const std::str
 Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
-}
-
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The editor itself, run in memory: each of the ten typed in, then SAVE CHANGES.
@@ -298,8 +295,8 @@ TEST(PatchCommand, ImportTakesAPatchWithCommentsOtherBlocksMixedCaseAndCrLf) {
   const std::string text =
       "Patch File for DeHackEd v3.0\r\n# by hand\r\nDoom version = 19\r\nPatch format = 6\r\n\r\n"
       "Thing 1 (Player)\r\nHit points = 50\r\n\r\n"
-      "MISC 0\r\ninitial health = 150\r\nINITIAL BULLETS=75\r\nMax Health = 300\r\n\r\n"
-      "ammo 0\r\nmax ammo = 400\r\nper ammo = 20\r\n\r\nAmmo 1\r\nMAX AMMO = 100\r\nPer Ammo = 8\r\n\r\n"
+      "MISC 0\r\ninitial health = 150\r\nINITIAL BULLETS = 75\r\nMax Health = 300\r\n\r\n"
+      "Ammo 0\r\nmax ammo = 400\r\nper ammo = 20\r\n\r\nAmmo 1\r\nMAX AMMO = 100\r\nPer Ammo = 8\r\n\r\n"
       "Ammo 2\r\nMax ammo = 600\r\nPer ammo = 40\r\n\r\nAmmo 3\r\nMax ammo = 1000000\r\nPer ammo = 0\r\n";
   for (bool fromStdin : {false, true}) {
     dvtest::TempDir dir;
@@ -310,8 +307,8 @@ TEST(PatchCommand, ImportTakesAPatchWithCommentsOtherBlocksMixedCaseAndCrLf) {
                                         : Patch({"import", "mine.deh", "game.exe"}, dir.path());
     EXPECT_EQ(r.code, 0);
     const std::string source = fromStdin ? "standard input" : "mine.deh";
-    EXPECT_EQ(r.err, "doomvalues-patch: " + source + ":7: ignored: \"Hit points\" in \"Thing 1 (Player)\"\n" +
-                         "doomvalues-patch: " + source + ":12: ignored: \"Max Health\" in Misc\n");
+    EXPECT_EQ(r.err, "doomvalues-patch: " + source +
+                         ":12: note: \"Max Health = 300\": not one of the ten values; import passes over it\n");
     EXPECT_TRUE(dvtest::ReadBytes(dir.file("game.exe")) ==
                 Saved(original, {0, 150, 75, 400, 20, 100, 8, 1000000, 0, 600, 40}));
   }
@@ -330,7 +327,7 @@ TEST(PatchCommand, ImportKeepsWhatThePatchDoesNotSet) {
 struct BadPatch {
   const char* what;
   std::string text;
-  std::string err;  // after "doomvalues-patch: bad.deh:"
+  std::string err;  // all of standard error
 };
 
 class PatchImportRefusal : public ::testing::TestWithParam<BadPatch> {};
@@ -346,8 +343,7 @@ TEST_P(PatchImportRefusal, ExitsWithOneAndLeavesTheFileAsItWas) {
   dvtest::CommandResult r = Patch({"import", "bad.deh"}, dir.path());
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "doomvalues-patch: bad.deh:" + c.err + "; DOOM.EXE not changed\n");
-  EXPECT_EQ(LineCount(r.err), 1u);
+  EXPECT_EQ(r.err, c.err);
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   struct stat after {};
   ASSERT_EQ(stat(dir.file("DOOM.EXE").c_str(), &after), 0);
@@ -357,26 +353,40 @@ TEST_P(PatchImportRefusal, ExitsWithOneAndLeavesTheFileAsItWas) {
 
 const std::string kGoodStart =
     "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\nMisc 0\nInitial Health = 100\n";
+const std::string kBad = "doomvalues-patch: bad.deh";
+const std::string kNotChanged = "; DOOM.EXE not changed\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatchImportRefusal,
-    ::testing::Values(BadPatch{"not_a_patch", "Misc 0\nInitial Health = 100\n",
-                               "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
-                      BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
-                               "1: not a patch: it does not begin with \"Patch File for DeHackEd v3.0\""},
-                      BadPatch{"empty", "", "1: not a patch: the file is empty"},
-                      BadPatch{"fraction", kGoodStart + "Initial Bullets = 2.5\n",
-                               "7: \"Initial Bullets = 2.5\": \"2.5\" is not a whole number"},
-                      BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n",
-                               "9: \"Max ammo = lots\": \"lots\" is not a whole number"},
-                      BadPatch{"health_201", kGoodStart + "Initial Health = 201\n",
-                               "7: \"Initial Health = 201\": the value is outside 0 to 200"},
-                      BadPatch{"negative", kGoodStart + "\nAmmo 3\nPer ammo = -1\n",
-                               "9: \"Per ammo = -1\": the value is outside 0 to 1000000"},
-                      BadPatch{"ammo_1000001", kGoodStart + "\nAmmo 2\nMax ammo = 1000001\n",
-                               "9: \"Max ammo = 1000001\": the value is outside 0 to 1000000"},
-                      BadPatch{"not_a_field", kGoodStart + "Initial Bullets 50\n",
-                               "7: \"Initial Bullets 50\" is not a field (NAME = VALUE) of Misc"}),
+    ::testing::Values(
+        BadPatch{"the_game_file_itself", std::string("MZ\x90\0\x03\0\0\0", 8),
+                 kBad +
+                     ": not a patch: it sets none of the ten values, and it does not begin with \"Patch File for "
+                     "DeHackEd v3.0\"" +
+                     kNotChanged},
+        BadPatch{"empty", "", kBad + ": not a patch: the file is empty" + kNotChanged},
+        BadPatch{"cr_only_line_ends", "Patch File for DeHackEd v3.0\r\rMisc 0\rInitial Health = 5\r",
+                 kBad +
+                     ": CR-only line ends: chocolate-doom refuses such a patch and the other ports take no value "
+                     "from it; end its lines with LF or CR LF" +
+                     kNotChanged},
+        BadPatch{"no_values", "Patch File for DeHackEd v3.0\n\nMisc 0\nMax Health = 300\n",
+                 kBad + ":4: note: \"Max Health = 300\": not one of the ten values; import passes over it\n" + kBad +
+                     ": it sets none of the ten values (the notes above say what the ports make of its lines)" +
+                     kNotChanged},
+        BadPatch{"hex", kGoodStart + "Initial Bullets = 0x10\n",
+                 kBad +
+                     ":7: \"Initial Bullets = 0x10\": \"0x10\" is a hex number, which chocolate-doom reads as 0 and "
+                     "dsda-doom as hex; write it in decimal" +
+                     kNotChanged},
+        BadPatch{"word", kGoodStart + "\nAmmo 1\nMax ammo = lots\n",
+                 kBad + ":9: \"Max ammo = lots\": \"lots\" holds no number" + kNotChanged},
+        BadPatch{"health_201", kGoodStart + "Initial Health = 201\n",
+                 kBad + ":7: \"Initial Health = 201\": the value is outside 0 to 200" + kNotChanged},
+        BadPatch{"negative", kGoodStart + "\nAmmo 3\nPer ammo = -1\n",
+                 kBad + ":9: \"Per ammo = -1\": the value is outside 0 to 1000000" + kNotChanged},
+        BadPatch{"ammo_1000001", kGoodStart + "\nAmmo 2\nMax ammo = 1000001\n",
+                 kBad + ":9: \"Max ammo = 1000001\": the value is outside 0 to 1000000" + kNotChanged}),
     [](const ::testing::TestParamInfo<BadPatch>& info) { return std::string(info.param.what); });
 
 // The lock and the check that the file was not replaced come with the save.
@@ -432,6 +442,96 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
             "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
             "restore your copy\n");
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
+}
+
+// --- what reaches the terminal ------------------------------------------------------
+
+// Bytes a terminal acts on: ESC, the one-byte CSI, and one that is no UTF-8.
+bool HoldsRawControls(const std::string& text) {
+  return text.find('\x1B') != std::string::npos || text.find('\x9B') != std::string::npos ||
+         text.find('\xFF') != std::string::npos;
+}
+
+TEST(PatchCommand, BytesFromThePatchAndFileNamesReachStandardErrorEscaped) {
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  const std::string odd =
+      "x\x1B[2J\x9B"
+      "2J\xFF";
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::WriteBytes(dir.file(odd + ".exe"), sample);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n" + odd + " = 1\n";
+  dvtest::WriteBytes(dir.file(odd + ".deh"), Bytes(text.begin(), text.end()));
+  const std::string shown = "x\\x1B[2J\\x9B2J\\xFF";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"import", odd + ".deh"},
+       0,
+       "doomvalues-patch: " + shown + ".deh:5: note: \"" + shown +
+           " = 1\": every port passes over it (Misc has no field \"" + shown + "\")\n"},
+      {{"show", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
+      {{"import", odd + ".deh", odd + ".none"}, 1, "doomvalues-patch: " + shown + ".none: no such file\n"},
+      {{"import", odd + ".none"},
+       1,
+       "doomvalues-patch: " + shown + ".none: cannot be read: No such file or directory\n"},
+      {{"import", "x.deh", odd + ".exe", odd}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    dvtest::CommandResult r = Patch(c.args, dir.path());
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_FALSE(HoldsRawControls(r.err)) << r.err;
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  // The export names the file in a comment.
+  dvtest::CommandResult exported = Patch({"export", odd + ".exe"}, dir.path());
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_FALSE(HoldsRawControls(exported.out));
+  EXPECT_NE(exported.out.find("from \"" + shown + ".exe\"\n"), std::string::npos) << exported.out;
+}
+
+TEST(PatchCommand, MessagesNameTheFileWithTheDirectoryAsTypedAndTheNameAsFound) {
+  dvtest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  dvtest::WriteBytes(dir.file("sub/DOOM.EXE"), WithValues(dvtest::SampleBytes(), {0, 999}));
+  dvtest::CommandResult r = Patch({"export", "./sub/doom.exe"}, dir.path());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "doomvalues-patch: ./sub/DOOM.EXE: INITIAL HEALTH holds 999, outside 0 to 200; import refuses the patch "
+            "until it is changed\n");
+  EXPECT_NE(r.out.find("from \"./sub/DOOM.EXE\"\n"), std::string::npos) << r.out;
+}
+
+// The editor holds the file open and locked: reading it is no harm, only a
+// second writer is refused.
+TEST(PatchCommand, ShowAndExportReadTheFileWhileTheEditorHoldsItImportIsRefused) {
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  dvtest::WriteBytes(dir.file("p.deh"), Bytes(text.begin(), text.end()));
+  dvtest::TmuxPane pane("cd " + dvtest::ShellQuoted(dir.path()) + " && TERM=tmux-256color exec " +
+                        dvtest::ShellQuoted(DV_BINARY));
+  ASSERT_TRUE(pane.ok());
+  ASSERT_TRUE(dvtest::WaitUntil([&] { return pane.Shows("DISCARD CHANGES"); })) << pane.Screen();
+
+  dvtest::CommandResult shown = Patch({"show"}, dir.path());
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  EXPECT_NE(shown.out.find("INITIAL HEALTH :  100\n"), std::string::npos) << shown.out;
+  dvtest::CommandResult exported = Patch({"export", "./doom.exe"}, dir.path());
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\nInitial Health = 100\n"), std::string::npos) << exported.out;
+  dvtest::CommandResult imported = Patch({"import", "p.deh", "./doom.exe"}, dir.path());
+  EXPECT_EQ(imported.code, 1);
+  EXPECT_EQ(imported.err, "doomvalues-patch: ./DOOM.EXE: the file is locked or in use by another program\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
+  EXPECT_TRUE(pane.Shows("DISCARD CHANGES")) << pane.Screen();
 }
 
 }  // namespace

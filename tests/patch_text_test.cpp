@@ -1,147 +1,113 @@
 // The text patch in memory: what a reading takes, passes over and refuses.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
+#include "support/PatchCases.h"
 
 namespace dv::patch {
 namespace {
 
-// The ten in panel order, armour left out: health, initial bullets, then
-// maximum and per item for bullets, shells, rockets, cells.
-std::vector<std::optional<std::int32_t>> TenOf(const PatchReading& r) {
-  std::vector<std::optional<std::int32_t>> ten;
-  for (std::size_t i = 1; i < r.values.size(); ++i) ten.push_back(r.values[i]);
-  return ten;
-}
-
-std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\n") {
-  std::string text;
-  for (const std::string& l : lines) text += l + end;
-  return text;
-}
-
-TEST(PatchText, ALenientPatchSetsAllTenAndListsWhatItPassedOver) {
-  const std::vector<std::string> lines = {
-      "\xEF\xBB\xBFPatch File for DeHackEd v3.0",  // 1
-      "# a comment",                               // 2
-      "Doom version = 19",                         // 3
-      "Patch format = 6",                          // 4
-      "",                                          // 5
-      "Thing 1 (Player)",                          // 6
-      "Hit points = 50",                           // 7
-      "",                                          // 8
-      "Text 13 14",                                // 9
-      "Max ammo = 1",                              // 10: the old text, 13 characters with the line break
-      "Per ammo = 99",                             // 11: the new text, 14 characters
-      "",                                          // 12
-      "mISC 0",                                    // 13
-      "  INITIAL HEALTH   =  150  ",               // 14
-      "initial bullets = 0",                       // 15
-      "# armour has no field",                     // 16
-      "Max Health = 300",                          // 17
-      "",                                          // 18
-      "AMMO 0 (Bullets)",                          // 19
-      "max AMMO = 1000000",                        // 20
-      "Per Ammo = 1",                              // 21
-      "Ammo 1 (Shells)",                           // 22: a block may follow without a blank line
-      "Max ammo = 2",                              // 23
-      "Per ammo = 3",                              // 24
-      "",                                          // 25
-      "[STRINGS]",                                 // 26
-      "GOTARMOR = Picked up the armor.",           // 27
-      "",                                          // 28
-      "Ammo 2",                                    // 29
-      "Max ammo = 4",                              // 30
-      "Per ammo = 5",                              // 31
-      "",                                          // 32
-      "Ammo 3",                                    // 33
-      "Max ammo = 6",                              // 34
-      "Per ammo = +7",                             // 35
-      "",                                          // 36
-      "Ammo 4",                                    // 37
-      "Max ammo = 8",                              // 38
-      "",                                          // 39
-      "Max ammo = 9",                              // 40: no block after a blank line
-  };
-  for (const std::string end : {"\n", "\r\n"}) {
-    SCOPED_TRACE(end.size() == 2 ? "CR LF" : "LF");
-    PatchReading r = ReadPatch(Lines(lines, end));
-    if (r.refusal) {
-      ADD_FAILURE() << r.refusal->line << ": " << r.refusal->text;
-      continue;
-    }
-    // Panel order: health, bullets; max/item bullets, shells, rockets, cells.
-    std::vector<std::optional<std::int32_t>> want = {150, 0, 1000000, 1, 2, 3, 6, 7, 4, 5};
-    EXPECT_EQ(TenOf(r), want);
-    EXPECT_FALSE(r.values[0]);  // armour
-    std::vector<std::string> ignored;
-    for (const auto& n : r.ignored) ignored.push_back(std::to_string(n.line) + " " + n.text);
-    EXPECT_EQ(ignored, (std::vector<std::string>{
-                           "7 \"Hit points\" in \"Thing 1 (Player)\"",
-                           "17 \"Max Health\" in Misc",
-                           "27 \"GOTARMOR\" in \"[STRINGS]\"",
-                           "38 \"Max ammo\" in \"Ammo 4\"",
-                           "40 \"Max ammo\" outside any block",
-                       }));
+// The values a reading sets, by the table's short names.
+std::map<std::string, long long> Named(const PatchReading& r) {
+  std::map<std::string, long long> named;
+  for (const PatchField& f : kPatchFields) {
+    const auto& v = r.values[static_cast<std::size_t>(f.value)];
+    if (!v) continue;
+    std::string name = f.block == "Misc" ? std::string(f.name == "Initial Health" ? "H" : "B")
+                                         : "A" + std::to_string(f.number) + (f.name == "Max ammo" ? "max" : "per");
+    named[name] = *v;
   }
+  return named;
+}
+
+class PatchTable : public ::testing::TestWithParam<dvtest::PatchCase> {};
+
+TEST_P(PatchTable, ReadsAsThePortsReadIt) {
+  const dvtest::PatchCase& c = GetParam();
+  PatchReading r = ReadPatch(c.text);
+  std::vector<int> noted;
+  std::string notes;
+  for (const auto& n : r.notes) {
+    noted.push_back(n.line);
+    notes += std::to_string(n.line) + ": " + n.text + "\n";
+  }
+  EXPECT_EQ(noted, c.notes) << notes;
+  EXPECT_EQ(Named(r), c.values) << notes;
+  if (c.refusal) {
+    ASSERT_TRUE(r.refusal) << notes;
+    std::string refusal = std::to_string(r.refusal->line) + ": " + r.refusal->text;
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+  } else {
+    EXPECT_FALSE(r.refusal) << r.refusal->text;
+  }
+  // What import prints comes from the patch: every byte of it that is not
+  // printable ASCII reaches the terminal escaped (the table holds no UTF-8).
+  for (const auto& n : r.notes)
+    for (char ch : n.text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << n.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatchTable, ::testing::ValuesIn(dvtest::PatchCases()),
+                         [](const ::testing::TestParamInfo<dvtest::PatchCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
+  PatchReading r = ReadPatch(dvtest::kHead + "Misc 0\nInitial Health = 0150\nInitial Bullets=20\n\nAMMO 1\n");
+  std::vector<std::string> notes;
+  for (const auto& n : r.notes) notes.push_back(std::to_string(n.line) + " " + n.text);
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "6 \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial Health to 150; "
+                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former",
+                "7 \"Initial Bullets=20\": chocolate-doom and crispy-doom set Initial Bullets to 20; dsda-doom "
+                "and woof pass over it (no field named \"Initial Bullet\"); import takes the former",
+                "9 \"AMMO 1\": chocolate-doom and crispy-doom skip the block (it wants \"Ammo\" spelt so, then a "
+                "number); dsda-doom and woof open Ammo 1",
+            }));
+  r = ReadPatch("Patch File for DeHackEd v3.1\nMisc 0\nInitial Health = 5\n");
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].text,
+            "\"Patch File for DeHackEd v3.1\": chocolate-doom refuses the whole patch: its first line is not \"Patch "
+            "File for DeHackEd v3.0\"; crispy-doom, dsda-doom and woof apply it");
+}
+
+TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain ASCII ~!", "plain ASCII ~!"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // é € 😀
+      {"\x1B[2J\x07\x7F", "\\x1B[2J\\x07\\x7F"},
+      {"\x9B"
+       "2J",
+       "\\x9B2J"},  // C1 as a raw byte
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J"},                                       // C1 in UTF-8
+      {"\xFF\xFE\xC3", "\\xFF\\xFE\\xC3"},                    // not UTF-8; cut short
+      {"\xC0\xAF\xED\xA0\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},  // overlong, a surrogate
+      {"\xE2\x80\xAE"
+       "abc\xEF\xBB\xBF",
+       "\\xE2\\x80\\xAEabc\\xEF\\xBB\\xBF"},  // reordering, BOM
+      {std::string("a\0b", 3), "a\\x00b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Escaped(c.in), c.out) << c.out;
+  EXPECT_EQ(Quoted(std::string(70, 'x')), "\"" + std::string(60, 'x') + "...\"");
 }
 
 TEST(PatchText, ThePatchLeavesUnsetValuesAsTheyWere) {
-  PatchReading r = ReadPatch("Patch File for DeHackEd v3.0\nAmmo 2\nPer ammo = 77\n");
+  PatchReading r = ReadPatch("Patch File for DeHackEd v3.0\n\nAmmo 2\nPer ammo = 77\n");
   ASSERT_FALSE(r.refusal);
   GameValues before{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   GameValues want = before;
   want.ItemCells = 77;
   EXPECT_EQ(Applied(r, before), want);
 }
-
-struct Refusal {
-  const char* what;
-  std::string text;
-  int line;
-  const char* says;
-};
-
-class PatchRefusal : public ::testing::TestWithParam<Refusal> {};
-
-TEST_P(PatchRefusal, NamesTheLineAndSetsNothing) {
-  const Refusal& c = GetParam();
-  PatchReading r = ReadPatch(c.text);
-  ASSERT_TRUE(r.refusal) << c.what;
-  EXPECT_EQ(r.refusal->line, c.line) << c.what;
-  EXPECT_NE(r.refusal->text.find(c.says), std::string::npos) << c.what << ": " << r.refusal->text;
-  for (const auto& v : r.values) EXPECT_FALSE(v) << c.what;
-}
-
-const std::string kHead = "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PatchRefusal,
-    ::testing::Values(
-        Refusal{"empty", "", 1, "not a patch"}, Refusal{"binary", std::string("MZ\x90\0\x03\0", 6), 1, "not a patch"},
-        Refusal{"no header", "Misc 0\nInitial Health = 100\n", 1, "not a patch"},
-        Refusal{"header not first", "# comment\n" + kHead, 1, "not a patch"},
-        Refusal{"fraction", kHead + "Misc 0\nInitial Health = 12.5\n", 6, "not a whole number"},
-        Refusal{"word", kHead + "Ammo 1\nMax ammo = many\n", 6, "not a whole number"},
-        Refusal{"hex", kHead + "Ammo 1\nMax ammo = 0x10\n", 6, "not a whole number"},
-        Refusal{"empty value", kHead + "Ammo 1\nPer ammo =\n", 6, "not a whole number"},
-        Refusal{"sign only", kHead + "Ammo 1\nPer ammo = -\n", 6, "not a whole number"},
-        Refusal{"health above", kHead + "Misc 0\nInitial Health = 201\n", 6, "outside 0 to 200"},
-        Refusal{"health below", kHead + "Misc 0\nInitial Health = -1\n", 6, "outside 0 to 200"},
-        Refusal{"ammo above", kHead + "Ammo 3\nMax ammo = 1000001\n", 6, "outside 0 to 1000000"},
-        Refusal{"huge", kHead + "Ammo 3\nPer ammo = 99999999999999999999999\n", 6, "outside 0 to 1000000"},
-        Refusal{"after good lines", kHead + "Misc 0\nInitial Health = 5\n\nAmmo 0\nMax ammo = -5\n", 9, "outside"},
-        Refusal{"not a field", kHead + "Misc 0\nInitial Health 100\n", 6, "not a field"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
 
 // A value table of the ten fields read back as written, range ends included.
 TEST(PatchText, WhatIsWrittenReadsBackTheSame) {
@@ -156,7 +122,7 @@ TEST(PatchText, WhatIsWrittenReadsBackTheSame) {
       ADD_FAILURE() << r.refusal->text;
       continue;
     }
-    EXPECT_TRUE(r.ignored.empty());
+    EXPECT_TRUE(r.notes.empty());
     GameValues back = Applied(r, GameValues{});
     back.InitialArmor = values.InitialArmor;
     EXPECT_EQ(back, values);

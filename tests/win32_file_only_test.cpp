@@ -31,6 +31,13 @@ TEST(Win32File, WhileHeldAnotherOpenerIsRefusedWithPermissionDenied) {
   EXPECT_EQ(OpenMessage(dir.path()), "Permission denied");
   Win32File reader;
   EXPECT_EQ(reader.Open(dir.file("DOOM.EXE"), Access::ReadOnly), FileError::Sharing);
+  // Reading alone, as show and export do, is let through; it takes no lock.
+  GameFile alongside;
+  alongside.OpenForReading(dir.path());
+  GameValues values;
+  LoadValues(alongside, values);
+  EXPECT_EQ(values.InitialHealth, 100);
+  alongside.Close();
   // Nor can it be renamed away beneath the holder.
   std::error_code ec;
   std::filesystem::rename(dir.file("DOOM.EXE"), dir.file("OTHER.EXE"), ec);

@@ -21,31 +21,41 @@ std::string_view FileErrorMessage(FileError error) {
 
 void FailFile(FileError error, SourceLocation where) { throw FatalError(FileErrorMessage(error), where); }
 
-void GameFile::Open(const std::string& directory, const std::string& fileName) {
+std::string GameFile::Found(const std::string& directory, const std::string& fileName, Access probeAccess) {
+  name_.clear();
   std::string name = directory + "/" + fileName;
   SystemFile probe;
-  FileError error = probe.Open(name, Access::ReadOnly);
+  FileError error = probe.Open(name, probeAccess);
 #ifndef _WIN32
   if (error == FileError::NotFound) {
     // Names were not case-sensitive where this file comes from.
     std::string other = FindNameIgnoringCase(directory, fileName);
     if (!other.empty()) {
       name = directory + "/" + other;
-      error = probe.Open(name, Access::ReadOnly);
+      error = probe.Open(name, probeAccess);
     }
   }
 #endif
+  if (error != FileError::NotFound && error != FileError::PathNotFound) name_ = name;
   if (error != FileError::None) FailFile(error);
-  probe.Close();
+  return name;
+}
 
-  error = file_.Open(name, Access::ReadWrite);
+void GameFile::Open(const std::string& directory, const std::string& fileName) {
+  std::string name = Found(directory, fileName, Access::ReadOnly);
+  FileError error = file_.Open(name, Access::ReadWrite);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::WriteOnly);
   if (error == FileError::AccessDenied) error = file_.Open(name, Access::ReadOnly);
   if (error != FileError::None) FailFile(error);
   // A second copy of the editor on the same file would undo this one's save.
   error = file_.LockExclusive();
   if (error != FileError::None) FailFile(error);
-  name_ = name;
+}
+
+void GameFile::OpenForReading(const std::string& directory, const std::string& fileName) {
+  std::string name = Found(directory, fileName, Access::ReadBesideWriters);
+  FileError error = file_.Open(name, Access::ReadBesideWriters);
+  if (error != FileError::None) FailFile(error);
 }
 
 void GameFile::CheckStillNamed() {

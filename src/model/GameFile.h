@@ -35,8 +35,12 @@ class GameFile {
   // against a second copy of the editor. When no file in the directory has
   // exactly that name, the one that matches it ignoring case.
   void Open(const std::string& directory = ".", const std::string& fileName = kGameFileName);
+  // The same file found the same way, opened only to read: no lock, and not
+  // refused while the editor holds the file.
+  void OpenForReading(const std::string& directory = ".", const std::string& fileName = kGameFileName);
   bool IsOpen() const { return file_.IsOpen(); }
-  // The path opened: the directory, a slash, and the name found in it.
+  // The path opened: the directory, a slash, and the name found in it; set
+  // once the name is found, so that a refusal after that can name it.
   const std::string& Name() const { return name_; }
   void Close() { file_.Close(); }
 
@@ -49,6 +53,9 @@ class GameFile {
   void CheckStillNamed();
 
  private:
+  // The path to open: `fileName`, or the one name that matches it ignoring case.
+  std::string Found(const std::string& directory, const std::string& fileName, Access probe);
+
   SystemFile file_;
   std::string name_;
 };

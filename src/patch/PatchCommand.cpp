@@ -8,6 +8,7 @@
 #include "model/Failure.h"
 #include "model/GameFile.h"
 #include "model/GameValues.h"
+#include "patch/PatchEscape.h"
 #include "patch/PatchTable.h"
 #include "patch/PatchText.h"
 
@@ -39,13 +40,15 @@ constexpr std::size_t kLargestPatch = 16 << 20;
 
 void Put(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// `name` is a file's name, or one with ":LINE" after it, as given or found:
+// escaped, since any bytes may be in it.
 int Fail(std::FILE* err, const std::string& name, const std::string& reason) {
-  Put(err, std::string(kCommandName) + ": " + name + ": " + reason + "\n");
+  Put(err, std::string(kCommandName) + ": " + Escaped(name) + ": " + reason + "\n");
   return 1;
 }
 
 int UsageError(std::FILE* err, std::string_view why) {
-  Put(err, std::string(kCommandName) + ": " + std::string(why) + "\n");
+  Put(err, std::string(kCommandName) + ": " + Escaped(why) + "\n");
   Put(err, kUsage);
   return 2;
 }
@@ -97,16 +100,22 @@ void NoteNameOpened(const GameFile& file, Target& t) {
   if (opened != t.name) t.shown = t.shown.substr(0, t.shown.size() - t.name.size()) + std::string(opened);
 }
 
-std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err) {
+// Reading alone takes no lock: the editor may hold the file meanwhile.
+std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err, bool forWriting) {
   Step step = Step::Open;
   try {
-    file.Open(t.directory, t.name);
+    if (forWriting) {
+      file.Open(t.directory, t.name);
+    } else {
+      file.OpenForReading(t.directory, t.name);
+    }
     NoteNameOpened(file, t);
     step = Step::Read;
     GameValues values;
     LoadValues(file, values);
     return values;
   } catch (const FatalError& e) {
+    if (!file.Name().empty()) NoteNameOpened(file, t);
     Fail(err, t.shown, Reason(e.message, step));
     return std::nullopt;
   }
@@ -125,7 +134,7 @@ std::string LabelName(const ValueInfo& row) {
 
 int Show(Target t, std::FILE* out, std::FILE* err) {
   GameFile file;
-  std::optional<GameValues> values = Load(file, t, err);
+  std::optional<GameValues> values = Load(file, t, err, false);
   if (!values) return 1;
   file.Close();
   std::string text;
@@ -139,16 +148,16 @@ int Show(Target t, std::FILE* out, std::FILE* err) {
 
 int Export(Target t, std::FILE* out, std::FILE* err) {
   GameFile file;
-  std::optional<GameValues> values = Load(file, t, err);
+  std::optional<GameValues> values = Load(file, t, err, false);
   if (!values) return 1;
   file.Close();
   for (const PatchField& f : kPatchFields) {
     const ValueInfo& row = Info(f.value);
     std::int32_t v = row.field.Get(*values);
     if (v < row.range.min || v > row.range.max)
-      Put(err, std::string(kCommandName) + ": " + t.shown + ": " + LabelName(row) + " holds " + std::to_string(v) +
-                   ", outside " + std::to_string(row.range.min) + " to " + std::to_string(row.range.max) +
-                   "; import refuses the patch until it is changed\n");
+      Put(err, std::string(kCommandName) + ": " + Escaped(t.shown) + ": " + LabelName(row) + " holds " +
+                   std::to_string(v) + ", outside " + std::to_string(row.range.min) + " to " +
+                   std::to_string(row.range.max) + "; import refuses the patch until it is changed\n");
   }
   return Written(out, err, WritePatch(*values, t.shown, DV_VERSION));
 }
@@ -172,18 +181,27 @@ std::optional<std::string> ReadText(const std::string& path, std::FILE* in, std:
   return text;
 }
 
+void PutNotes(std::FILE* err, const std::string& patchName, const PatchReading& reading) {
+  for (const PatchReading::Note& note : reading.notes)
+    Put(err, std::string(kCommandName) + ": " + Escaped(patchName) +
+                 (note.line > 0 ? ":" + std::to_string(note.line) : std::string()) + ": note: " + note.text + "\n");
+}
+
 int Import(const std::string& patchPath, Target t, std::FILE* in, std::FILE* err) {
   const std::string patchName = patchPath == "-" ? "standard input" : patchPath;
   std::string why;
   std::optional<std::string> text = ReadText(patchPath, in, why);
   if (!text) return Fail(err, patchName, why);
   PatchReading reading = ReadPatch(*text);
-  if (reading.refusal)
-    return Fail(err, patchName + ":" + std::to_string(reading.refusal->line),
-                reading.refusal->text + "; " + t.shown + " not changed");
+  if (reading.refusal) {
+    PutNotes(err, patchName, reading);
+    const int line = reading.refusal->line;
+    return Fail(err, patchName + (line > 0 ? ":" + std::to_string(line) : std::string()),
+                reading.refusal->text + "; " + Escaped(t.shown) + " not changed");
+  }
 
   GameFile file;
-  std::optional<GameValues> values = Load(file, t, err);
+  std::optional<GameValues> values = Load(file, t, err, true);
   if (!values) return 1;
   try {
     std::int16_t changesPending = 1;
@@ -192,9 +210,7 @@ int Import(const std::string& patchPath, Target t, std::FILE* in, std::FILE* err
     return Fail(err, t.shown, Reason(e.message, Step::Save));
   }
   file.Close();
-  for (const PatchReading::Note& note : reading.ignored)
-    Put(err, std::string(kCommandName) + ": " + patchName + ":" + std::to_string(note.line) +
-                 ": ignored: " + note.text + "\n");
+  PutNotes(err, patchName, reading);
   return 0;
 }
 

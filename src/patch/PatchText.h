@@ -1,4 +1,5 @@
-// The values as a text patch of format 6: written whole, read leniently.
+// The values as a text patch of format 6: written whole, read as the
+// source ports read it.
 #pragma once
 
 #include <array>
@@ -21,18 +22,23 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
 
 struct PatchReading {
   struct Note {
-    int line;  // 1-based
+    int line;  // 1-based; 0 for the patch as a whole
     std::string text;
   };
   // Indexed by ValueId; empty where the patch does not set the value.
   std::array<std::optional<std::int32_t>, kValueCount> values{};
-  std::vector<Note> ignored;  // fields that carry none of the ten
+  // One per line that a port reads otherwise than chocolate-doom, or that a
+  // port or this reading passes over; kept beside a refusal for none of the
+  // ten, so that they say why.
+  std::vector<Note> notes;
+  std::vector<int> taken;  // the lines whose values are taken
   std::optional<Note> refusal;
 };
 
-// Takes the ten fields; comments, blank lines and other blocks pass.
-// Refuses what is not a patch, a value that is not a whole number, and a
-// value outside the editor's range.
+// Takes the ten values as chocolate-doom would, the patch whole as three of
+// the four ports would. Refuses a value outside the editor's range, one
+// without a decimal digit, a hex one, CR-only line ends, and a patch that
+// sets none of the ten.
 PatchReading ReadPatch(std::string_view text);
 
 // The values the patch sets, over the ones given.

@@ -29,9 +29,10 @@ for page in "$@"; do
                    "not saved: the file is read-only, access is refused, or its name now belongs to another file"
                    "not saved: the file was removed while it was open"
                    "save incomplete: the disk is full or the file size limit was reached; restore your copy"
-                   "not a patch" "is not a whole number" "the value is outside" "is not a field"
-                   "not changed" "ignored:" "outside any block" "import refuses the patch until it is changed")
-      sections+=("PATCH FORMAT" FILES DIAGNOSTICS EXAMPLES BUGS) ;;
+                   "not a patch" "holds no number" "is a hex number" "nothing follows" "the value is outside"
+                   "CR-only line ends" "it sets none of the ten values" "not changed" "note:"
+                   "outside any block" "import refuses the patch until it is changed")
+      sections+=("PATCH FORMAT" "HOW IMPORT READS A PATCH" FILES DIAGNOSTICS EXAMPLES BUGS) ;;
   esac
   for text in "${diagnostics[@]}"; do
     grep -qF -- "$text" "$page" || { echo "$page: missing diagnostic: $text"; status=1; }

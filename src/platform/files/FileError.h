@@ -13,6 +13,8 @@ enum class FileError {
   DiskFull,      // no room, or fewer bytes stored than asked
 };
 
-enum class Access { ReadWrite, WriteOnly, ReadOnly };
+// ReadBesideWriters reads only, and is not refused while another program
+// has the file open for writing.
+enum class Access { ReadWrite, WriteOnly, ReadOnly, ReadBesideWriters };
 
 }  // namespace dv

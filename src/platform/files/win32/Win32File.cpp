@@ -45,8 +45,8 @@ FileError Win32File::Open(const std::string& name, Access access) {
   DWORD want = access == Access::ReadWrite   ? GENERIC_READ | GENERIC_WRITE
                : access == Access::WriteOnly ? GENERIC_WRITE
                                              : GENERIC_READ;
-  HANDLE h =
-      CreateFileW(Wide(name).c_str(), want, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD share = access == Access::ReadBesideWriters ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+  HANDLE h = CreateFileW(Wide(name).c_str(), want, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||

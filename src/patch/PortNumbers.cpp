@@ -1,0 +1,119 @@
+// The small routines both readers share: case, blanks, and numbers read the
+// way the ports' C library reads them.
+#include <algorithm>
+
+#include "patch/PatchTable.h"
+#include "patch/PortReading.h"
+
+namespace dv::patch {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+// Anything that long is out of every range, so the digits stop counting.
+constexpr std::int64_t kCap = 100000000000LL;
+
+}  // namespace
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool StartsIgnoringCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameIgnoringCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool LooksLikeOurs(std::string_view line) {
+  line = TrimSpace(line);
+  std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  if (SameIgnoringCase(word, "Misc") || SameIgnoringCase(word, "Ammo")) return true;
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  std::string_view name = TrimSpace(line.substr(0, eq));
+  return std::any_of(kPatchFields.begin(), kPatchFields.end(),
+                     [&](const PatchField& f) { return SameIgnoringCase(f.name, name); });
+}
+
+int FieldIndex(std::string_view block, int number, std::string_view name) {
+  for (std::size_t i = 0; i < kPatchFields.size(); ++i) {
+    const PatchField& f = kPatchFields[i];
+    if (f.block == block && (block == "Misc" || f.number == number) && SameIgnoringCase(f.name, name))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Scanned Atoi(std::string_view s) {
+  Scanned r;
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    r.ok = true;
+    if (r.value < kCap) r.value = r.value * 10 + (s[i] - '0');
+  }
+  if (negative) r.value = -r.value;
+  r.end = r.ok ? i : 0;
+  return r;
+}
+
+Scanned ScanInteger(std::string_view s, int base) {
+  Scanned r;
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  auto hexPrefix = [&] {
+    return i + 2 < s.size() && s[i] == '0' && Lower(s[i + 1]) == 'x' && DigitValue(s[i + 2]) < 16;
+  };
+  if ((base == 0 || base == 16) && hexPrefix()) {
+    i += 2;
+    base = 16;
+  } else if (base == 0) {
+    base = i < s.size() && s[i] == '0' ? 8 : 10;
+  }
+  for (; i < s.size() && DigitValue(s[i]) < base; ++i) {
+    r.ok = true;
+    if (r.value < kCap) r.value = r.value * base + DigitValue(s[i]);
+  }
+  if (negative) r.value = -r.value;
+  r.end = r.ok ? i : 0;
+  return r;
+}
+
+std::int64_t BoomNumber(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  std::string_view rest = s.substr(i);
+  // sscanf " 0x%x", " 0X%x", " 0%o", then " %d": the first that converts.
+  if (rest.size() > 1 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    Scanned hex = ScanInteger(rest.substr(2), 16);
+    if (hex.ok) return hex.value;
+  }
+  if (!rest.empty() && rest[0] == '0') {
+    Scanned octal = ScanInteger(rest.substr(1), 8);
+    if (octal.ok) return octal.value;
+  }
+  Scanned decimal = ScanInteger(rest, 10);
+  return decimal.ok ? decimal.value : 0;
+}
+
+}  // namespace dv::patch

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -433,6 +434,53 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
             "restore your copy\n");
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
 }
+
+// The flush after the twelve writes, its answer given by a tracer: an
+// interrupted sync is tried again, a file that cannot be synced (EINVAL)
+// keeps the save, a failing device fails it. The writes land in each case.
+struct SyncCase {
+  const char* name;
+  const char* inject;  // strace's injection for fsync
+  int code;
+  int syncs;  // fsync calls made
+};
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+
+class SyncAnswer : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(SyncAnswer, DecidesTheSave) {
+  const SyncCase& c = GetParam();
+  std::string strace;
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0) strace = p;
+  if (strace.empty()) GTEST_SKIP() << "strace missing";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  o.beforeExec = [] {
+    // LeakSanitizer refuses to run traced.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(
+      strace, {"-qq", "-o", dir.file("trace"), "-e", "trace=fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"}, o);
+  EXPECT_EQ(r.code, c.code) << r.err;
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
+  const std::string calls(trace.begin(), trace.end());
+  int syncs = 0;
+  for (std::size_t at = 0; (at = calls.find("fsync(", at)) != std::string::npos; ++at) ++syncs;
+  EXPECT_EQ(syncs, c.syncs) << calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCommand, SyncAnswer,
+                         ::testing::Values(SyncCase{"Interrupted", "inject=fsync:error=EINTR:when=1", 0, 2},
+                                           SyncCase{"CannotBeSynced", "inject=fsync:error=EINVAL", 0, 1},
+                                           SyncCase{"DeviceFails", "inject=fsync:error=EIO", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dv

@@ -63,6 +63,11 @@ void OnFatal(int sig) {
   raise(sig);
 }
 
+// A fault from an exhausted stack still finds room for its handler.
+alignas(16) char gAltStack[64 * 1024];
+stack_t gOldAltStack;
+bool gAltStackSet = false;
+
 void AtExit() { EmergencyRestore(); }
 
 }  // namespace
@@ -79,6 +84,10 @@ void Install() {
     std::atexit(AtExit);
     atExitSet = true;
   }
+  stack_t alt{};
+  alt.ss_sp = gAltStack;
+  alt.ss_size = sizeof gAltStack;
+  gAltStackSet = sigaltstack(&alt, &gOldAltStack) == 0;
   auto set = [](int sig, void (*handler)(int), int flags) {
     if (sig <= 0 || sig >= NSIG) return;
     struct sigaction sa {};
@@ -89,7 +98,7 @@ void Install() {
   };
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
-  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
 }
 
 void Uninstall() {
@@ -99,6 +108,8 @@ void Uninstall() {
       sigaction(sig, &gOld[sig], nullptr);
       gSaved[sig] = false;
     }
+  if (gAltStackSet) sigaltstack(&gOldAltStack, nullptr);
+  gAltStackSet = false;
 }
 
 int WakeFd() { return gPipe[0]; }

@@ -43,6 +43,13 @@ struct Options {
   bool stdoutToFile = false;
   bool stderrToFile = false;
   bool stdinFromNull = false;
+  bool stdoutClosed = false;
+  // Shell commands run just before the program (limits), and a command that
+  // runs it (a tracer); the noted pid is the first of the two.
+  std::string before;
+  std::string wrapper;
+  // LeakSanitizer refuses a traced process and hangs without descriptors.
+  bool noLeakCheck = false;
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
   bool ownGroup = false;
@@ -130,10 +137,12 @@ class PaneRun : private Scratch, public dvtest::TmuxPane {
     std::ofstream script(dir.file("run.sh"));
     script << "cd " << dir.path() << "\n"
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
-           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n") << "stty -g >modes.before\n"
-           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
-           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
-           << (o.stdinFromNull ? " </dev/null" : "") << "\n"
+           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
+           << (o.noLeakCheck ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n" : "")
+           << "stty -g >modes.before\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; " << o.before << "\nexec \"$0\" \"$@\"' "
+           << o.wrapper << " " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << (o.stdoutClosed ? " >&-" : "")
+           << (o.stderrToFile ? " 2>err.txt" : "") << (o.stdinFromNull ? " </dev/null" : "") << "\n"
            << "echo $? >status.tmp\n"
            << "stty -g >modes.after\n"
            << "mv status.tmp status\n";
@@ -421,6 +430,33 @@ std::vector<int> OutsideSignals() {
 }
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(OutsideSignals()), dvtest::SignalCaseName);
+
+// The terminal as the shell had it: the modes, the normal screen, the cursor
+// shown, keypad mode off.
+::testing::AssertionResult TerminalBack(const PaneRun& run) {
+  if (!run.ModesRestored()) return ::testing::AssertionFailure() << "modes not restored";
+  if (run.Alternate()) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (!run.CursorVisible()) return ::testing::AssertionFailure() << "cursor hidden";
+  if (run.Keypad()) return ::testing::AssertionFailure() << "keypad mode on";
+  return ::testing::AssertionSuccess();
+}
+
+// No descriptor to spare and standard output closed: the game file must
+// not become standard output and take the report.
+TEST(TmuxHost, NoDescriptorsAndStandardOutputClosedLeaveTheFileAlone) {
+  REQUIRE_TMUX();
+  Options o;
+  o.stdoutClosed = true;
+  o.stdinFromNull = true;
+  o.before = "ulimit -n 3";
+  o.noLeakCheck = true;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(TerminalBack(run));
+}
 
 TEST(TmuxHost, SuspendAndContinueRepaint) {
   REQUIRE_TMUX();

@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "patch/PatchCommand.h"
+#include "platform/files/StandardDescriptors.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: the game file must never become standard error.
+  if (!dv::OpenClosedStandardDescriptors()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   return dv::patch::RunPatchCommand(args, stdin, stdout, stderr);
 }

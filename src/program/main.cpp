@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/files/StandardDescriptors.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
 #ifdef _WIN32
@@ -13,6 +14,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Before anything is opened: DOOM.EXE must never become standard output.
+  if (!dv::OpenClosedStandardDescriptors()) return 255;
   if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 // doomvalues-patch as a user runs it: exit codes, what standard output and
 // standard error say, and the bytes of the game file afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -434,6 +435,65 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
             "restore your copy\n");
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
 }
+
+// Where the message goes when the limit also stops it: standard error closed
+// (the game file must not become it), or a file with room for the message or
+// none. The message is lost or kept, never the end of the run, and the
+// writes before the limit stay.
+struct MessageCase {
+  const char* name;
+  rlim_t limit;
+  bool stderrClosed;
+  bool messageKept;
+  bool fourWritesLanded;
+};
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageUnderTheFileSizeLimit : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
+  const MessageCase& c = GetParam();
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::string err = dir.file("err.txt");
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n\nAmmo 0\nMax ammo = 7\n";
+  o.beforeExec = [&] {
+    signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+    if (c.stderrClosed)
+      close(2);
+    else
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    struct rlimit limit {
+      c.limit, c.limit
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  Bytes want = sample;
+  if (c.fourWritesLanded) {
+    const Bytes saved = Saved(sample, {0, 5, 6, 200, 10, 50, 4, 50, 1, 300, 20});
+    std::copy(saved.begin(), saved.begin() + 548348, want.begin());
+  }
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == want);
+  if (!c.stderrClosed) {
+    const Bytes said = dvtest::ReadBytes(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              c.messageKept ? "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size "
+                              "limit was reached; restore your copy\n"
+                            : "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
+                         ::testing::Values(MessageCase{"StandardErrorClosed", 548348, true, false, true},
+                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false, false},
+                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The flush after the twelve writes, its answer given by a tracer: an
 // interrupted sync is tried again, a file that cannot be synced (EINVAL)

@@ -25,6 +25,7 @@
 #define O_BINARY 0  // Windows would turn each byte 10 into two
 #endif
 
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
 #include "support/KnownValues.h"
 
@@ -50,6 +51,8 @@ void Usage(std::FILE* to, const char* name) {
 int main(int argc, char** argv) {
   // Before anything is opened: the file written must never become standard error.
   if (!dv::OpenClosedStandardDescriptors()) return 1;
+  // Past the file-size limit the write fails and says so, instead of ending the run.
+  dv::FileSizeLimitFails limitFails;
   const char* name = argc > 0 && argv[0] ? argv[0] : "doomvalues-make-sample";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   enum { kHelp = 'h', kVersion = 'V', kForce = 'f' };

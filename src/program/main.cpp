@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
@@ -16,6 +17,8 @@
 int main(int argc, char** argv) {
   // Before anything is opened: DOOM.EXE must never become standard output.
   if (!dv::OpenClosedStandardDescriptors()) return 255;
+  // Output into a file past the size limit fails instead of ending the run.
+  dv::FileSizeLimitFails limitFails;
   if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
 #ifdef _WIN32

@@ -174,6 +174,32 @@ const Program kPatch{DV_PATCH_BINARY, "doomvalues-patch", 1};
 const Program kMaker{DV_SAMPLE_MAKER, "make-sample-doom", 1};
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
+struct AnswerCase {
+  Program program;
+  const char* arg;
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.program.name << " " << c.arg; }
+
+// An answer that could not be written is a failure, said on standard error.
+class AnswerOnAFullDevice : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerOnAFullDevice, ExitsWithOneAndSaysWhy) {
+  const AnswerCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, c.program.path, {c.arg}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string(c.program.name) + ": standard output: No space left on device\n");
+  EXPECT_TRUE(r.files.empty()) << "a file appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnswerOnAFullDevice,
+                         ::testing::Values(AnswerCase{kEditor, "--help"}, AnswerCase{kEditor, "--version"},
+                                           AnswerCase{kPatch, "--help"}, AnswerCase{kPatch, "--version"},
+                                           AnswerCase{kMaker, "--help"}, AnswerCase{kMaker, "--version"}),
+                         [](const auto& info) {
+                           return NameOf({info.param.program.name, info.param.arg});
+                         });
+
 // The editor with no descriptor to spare for its wake pipe or the terminal:
 // the game file would be the lowest free one. LeakSanitizer hangs there, so
 // it is off for such runs.

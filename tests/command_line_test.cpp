@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -201,11 +200,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AnswerOnAFullDevice,
                          });
 
 // The editor with no descriptor to spare for its wake pipe or the terminal:
-// the game file would be the lowest free one. LeakSanitizer hangs there, so
-// it is off for such runs.
+// the game file would be the lowest free one.
 void NoDescriptorToSpare() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   struct rlimit three {
     3, 3
   };
@@ -228,6 +224,7 @@ class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedDescriptors, NeverBecomeTheGameFile) {
   const ClosedCase& c = GetParam();
+  if (c.noneToSpare && dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
   dvtest::TempDir dir;
   dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
   Outcome r = RunIn(dir, c.program.path, c.args, [&] {
@@ -253,17 +250,19 @@ class NoNullDevice : public ::testing::TestWithParam<Program> {};
 
 TEST_P(NoNullDevice, EndsBeforeTouchingTheFile) {
   const Program& p = GetParam();
+  const bool editor = std::string(p.name) == kEditor.name;
+  if (editor && dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
   dvtest::TempDir dir;
   const bool made = std::string(p.name) == kMaker.name;
   if (!made) dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
   constexpr int kNoNamespace = 125;
-  Outcome r = RunIn(dir, p.path, made ? std::vector<std::string>{"--force"} : std::vector<std::string>{}, [] {
+  Outcome r = RunIn(dir, p.path, made ? std::vector<std::string>{"--force"} : std::vector<std::string>{}, [&] {
     // An empty /dev of this process's own.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0)
       _exit(kNoNamespace);
     close(1);
-    NoDescriptorToSpare();
+    if (editor) NoDescriptorToSpare();
   });
   if (r.code == kNoNamespace) GTEST_SKIP() << "no mount namespace here (needs root)";
   EXPECT_EQ(r.code, p.failure);

@@ -48,7 +48,7 @@ struct Options {
   // runs it (a tracer); the noted pid is the first of the two.
   std::string before;
   std::string wrapper;
-  // LeakSanitizer refuses a traced process and hangs without descriptors.
+  // LeakSanitizer refuses a traced process.
   bool noLeakCheck = false;
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
@@ -604,11 +604,11 @@ INSTANTIATE_TEST_SUITE_P(TmuxHost, FileSizeLimit,
 // not become standard output and take the report.
 TEST(TmuxHost, NoDescriptorsAndStandardOutputClosedLeaveTheFileAlone) {
   REQUIRE_TMUX();
+  if (dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
   Options o;
   o.stdoutClosed = true;
   o.stdinFromNull = true;
   o.before = "ulimit -n 3";
-  o.noLeakCheck = true;
   PaneRun run(o);
   ASSERT_TRUE(run.ok());
   ASSERT_TRUE(run.Ended()) << run.Screen();

@@ -495,21 +495,23 @@ INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
                                            MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The flush after the twelve writes, its answer given by a tracer: an
-// interrupted sync is tried again, a file that cannot be synced (EINVAL)
-// keeps the save, a failing device fails it. The writes land in each case.
-struct SyncCase {
+// A save under a tracer that answers for the system. The flush after the
+// twelve writes: an interrupted sync is tried again, a file that cannot be
+// synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
+// outside at the second write: acted on once the save is complete. The
+// writes land in each case.
+struct TracedCase {
   const char* name;
-  const char* inject;  // strace's injection for fsync
-  int code;
-  int syncs;  // fsync calls made
+  const char* inject;  // strace's injection
+  int code;            // the exit status, or 128 + the signal that ended it
+  int syncs;           // fsync calls made
 };
-void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TracedCase& c, std::ostream* os) { *os << c.name; }
 
-class SyncAnswer : public ::testing::TestWithParam<SyncCase> {};
+class TracedSave : public ::testing::TestWithParam<TracedCase> {};
 
-TEST_P(SyncAnswer, DecidesTheSave) {
-  const SyncCase& c = GetParam();
+TEST_P(TracedSave, EndsAsTheSystemAnswers) {
+  const TracedCase& c = GetParam();
   std::string strace;
   for (const char* p : {"/usr/bin/strace", "/bin/strace"})
     if (access(p, X_OK) == 0) strace = p;
@@ -524,22 +526,33 @@ TEST_P(SyncAnswer, DecidesTheSave) {
     // LeakSanitizer refuses to run traced.
     const char* asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
   };
   dvtest::CommandResult r = dvtest::RunCommand(
-      strace, {"-qq", "-o", dir.file("trace"), "-e", "trace=fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"}, o);
-  EXPECT_EQ(r.code, c.code) << r.err;
+      strace,
+      {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
+      o);
+  EXPECT_EQ(r.exited ? r.code : 128 + r.signal, c.code) << r.err;
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
   const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
   const std::string calls(trace.begin(), trace.end());
   int syncs = 0;
   for (std::size_t at = 0; (at = calls.find("fsync(", at)) != std::string::npos; ++at) ++syncs;
   EXPECT_EQ(syncs, c.syncs) << calls;
+  if (c.code > 128) {
+    EXPECT_LT(calls.rfind("fsync("), calls.find("--- SIGXFSZ")) << calls;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(PatchCommand, SyncAnswer,
-                         ::testing::Values(SyncCase{"Interrupted", "inject=fsync:error=EINTR:when=1", 0, 2},
-                                           SyncCase{"CannotBeSynced", "inject=fsync:error=EINVAL", 0, 1},
-                                           SyncCase{"DeviceFails", "inject=fsync:error=EIO", 1, 1}),
+INSTANTIATE_TEST_SUITE_P(PatchCommand, TracedSave,
+                         ::testing::Values(TracedCase{"SyncInterrupted", "inject=fsync:error=EINTR:when=1", 0, 2},
+                                           TracedCase{"SyncImpossible", "inject=fsync:error=EINVAL", 0, 1},
+                                           TracedCase{"SyncDeviceFails", "inject=fsync:error=EIO", 1, 1},
+                                           TracedCase{"FileSizeSignalAtTheSecondWrite",
+                                                      "inject=pwrite64:signal=SIGXFSZ:when=2", 128 + SIGXFSZ, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,7 +9,10 @@ namespace {
 void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
   if (signals::FromThisProcess(info)) return;  // our own write, which fails with EFBIG
   // From outside: as the default action would have it, once this returns.
-  signal(sig, SIG_DFL);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
   raise(sig);
 }
 

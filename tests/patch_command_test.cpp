@@ -515,7 +515,8 @@ TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   std::string strace;
   for (const char* p : {"/usr/bin/strace", "/bin/strace"})
     if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty()) GTEST_SKIP() << "strace missing";
+  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);

@@ -506,7 +506,8 @@ int TracedProgram(int tracer) {
   return pid;
 }
 
-bool StraceAvailable() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+// strace is installed and may trace here (a container may forbid it).
+bool StraceAvailable() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // SUPER VALUES, then Esc and SAVE CHANGES: the twelve writes of a save.
 void SaveSuperValues(const PaneRun& run) {
@@ -536,7 +537,7 @@ std::vector<std::uint8_t> SuperValuesSaved() {
 // save completes, then the run ends by the signal.
 TEST(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
   REQUIRE_TMUX();
-  if (!StraceAvailable()) GTEST_SKIP() << "strace missing";
+  if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
   Options o;
   o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:delay_enter=150000";
   o.noLeakCheck = true;

@@ -49,8 +49,6 @@ License: Expat
  ${dv_terms}
 ")
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright cmake/package/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES cmake/package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME doomvalues)
 
 # install(PROGRAMS) is not covered by install/strip; the package wants both
 # binaries stripped. Debian also wants its man pages compressed, which a

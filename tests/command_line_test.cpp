@@ -2,10 +2,14 @@
 // a terminal: exit code, standard output and error, and which files appear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,13 +27,15 @@ struct Outcome {
 };
 
 // Runs `program` with `args` in `dir`, in a session of its own (no
-// controlling terminal), input from /dev/null.
-Outcome RunIn(const dvtest::TempDir& dir, const char* program, const std::vector<std::string>& args) {
+// controlling terminal), input from /dev/null, then `also` done to it.
+Outcome RunIn(const dvtest::TempDir& dir, const char* program, const std::vector<std::string>& args,
+              const std::function<void()>& also = {}) {
   dvtest::CommandOptions o;
   o.directory = dir.path();
-  o.beforeExec = [] {
+  o.beforeExec = [&] {
     setsid();
     dup2(open("/dev/null", O_RDONLY), 0);
+    if (also) also();
   };
   dvtest::CommandResult run = dvtest::RunCommand(program, args, o);
   Outcome r;
@@ -154,5 +160,121 @@ TEST(SampleMaker, AnExistingFileNeedsForce) {
   EXPECT_EQ(RunIn(dir, DV_SAMPLE_MAKER, {"--force", "--", "DOOM.EXE"}).code, 0);
   EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::SampleBytes());
 }
+
+// --- The standard descriptors -----------------------------------------------------
+
+struct Program {
+  const char* path;
+  const char* name;
+  int failure;  // the exit code of a failed run
+};
+const Program kEditor{DV_BINARY, "doomvalues", 255};
+const Program kPatch{DV_PATCH_BINARY, "doomvalues-patch", 1};
+const Program kMaker{DV_SAMPLE_MAKER, "make-sample-doom", 1};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+struct AnswerCase {
+  Program program;
+  const char* arg;
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.program.name << " " << c.arg; }
+
+// An answer that could not be written is a failure, said on standard error.
+class AnswerOnAFullDevice : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerOnAFullDevice, ExitsWithOneAndSaysWhy) {
+  const AnswerCase& c = GetParam();
+  dvtest::TempDir dir;
+  Outcome r = RunIn(dir, c.program.path, {c.arg}, [] { dup2(open("/dev/full", O_WRONLY), 1); });
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string(c.program.name) + ": standard output: No space left on device\n");
+  EXPECT_TRUE(r.files.empty()) << "a file appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnswerOnAFullDevice,
+                         ::testing::Values(AnswerCase{kEditor, "--help"}, AnswerCase{kEditor, "--version"},
+                                           AnswerCase{kPatch, "--help"}, AnswerCase{kPatch, "--version"},
+                                           AnswerCase{kMaker, "--help"}, AnswerCase{kMaker, "--version"}),
+                         [](const auto& info) {
+                           return NameOf({info.param.program.name, info.param.arg});
+                         });
+
+// The editor with no descriptor to spare for its wake pipe or the terminal:
+// the game file would be the lowest free one.
+void NoDescriptorToSpare() {
+  struct rlimit three {
+    3, 3
+  };
+  setrlimit(RLIMIT_NOFILE, &three);
+}
+
+// Run with standard descriptors closed, a program's file never takes their
+// place, so nothing meant for them reaches it.
+struct ClosedCase {
+  const char* name;
+  Program program;
+  std::vector<std::string> args;
+  std::vector<int> closed;
+  bool noneToSpare;
+  int code;
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedDescriptors, NeverBecomeTheGameFile) {
+  const ClosedCase& c = GetParam();
+  if (c.noneToSpare && dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  Outcome r = RunIn(dir, c.program.path, c.args, [&] {
+    for (int fd : c.closed) close(fd);
+    if (c.noneToSpare) NoDescriptorToSpare();
+  });
+  EXPECT_EQ(r.code, c.code);
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
+  EXPECT_EQ(r.files, std::set<std::string>{"DOOM.EXE"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ClosedDescriptors,
+                         ::testing::Values(
+                             // No terminal: the report of the refused screen goes to standard output.
+                             ClosedCase{"EditorWithoutStandardOutput", kEditor, {}, {1}, true, 255},
+                             // The values go to standard output after the file is closed.
+                             ClosedCase{"PatchShowWithoutStandardInputAndOutput", kPatch, {"show"}, {0, 1}, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without /dev/null to put in place of a closed descriptor, each program
+// ends at once with its failure code, before it opens anything.
+class NoNullDevice : public ::testing::TestWithParam<Program> {};
+
+TEST_P(NoNullDevice, EndsBeforeTouchingTheFile) {
+  const Program& p = GetParam();
+  const bool editor = std::string(p.name) == kEditor.name;
+  if (editor && dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
+  dvtest::TempDir dir;
+  const bool made = std::string(p.name) == kMaker.name;
+  if (!made) dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  constexpr int kNoNamespace = 125;
+  Outcome r = RunIn(dir, p.path, made ? std::vector<std::string>{"--force"} : std::vector<std::string>{}, [&] {
+    // An empty /dev of this process's own.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0)
+      _exit(kNoNamespace);
+    close(1);
+    if (editor) NoDescriptorToSpare();
+  });
+  if (r.code == kNoNamespace) GTEST_SKIP() << "no mount namespace here (needs root)";
+  EXPECT_EQ(r.code, p.failure);
+  EXPECT_EQ(r.err, "");
+  if (made) {
+    EXPECT_TRUE(r.files.empty()) << "a file appeared";
+  } else {
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, NoNullDevice, ::testing::Values(kEditor, kPatch, kMaker),
+                         [](const auto& info) { return NameOf({info.param.name}); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // doomvalues-patch as a user runs it: exit codes, what standard output and
 // standard error say, and the bytes of the game file afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -533,6 +535,126 @@ TEST(PatchCommand, ShowAndExportReadTheFileWhileTheEditorHoldsItImportIsRefused)
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   EXPECT_TRUE(pane.Shows("DISCARD CHANGES")) << pane.Screen();
 }
+
+// Where the message goes when the limit also stops it: standard error closed
+// (the game file must not become it), or a file with room for the message or
+// none. The message is lost or kept, never the end of the run, and the
+// writes before the limit stay.
+struct MessageCase {
+  const char* name;
+  rlim_t limit;
+  bool stderrClosed;
+  bool messageKept;
+  bool fourWritesLanded;
+};
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageUnderTheFileSizeLimit : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
+  const MessageCase& c = GetParam();
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  const std::string err = dir.file("err.txt");
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n\nAmmo 0\nMax ammo = 7\n";
+  o.beforeExec = [&] {
+    signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+    if (c.stderrClosed)
+      close(2);
+    else
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    struct rlimit limit {
+      c.limit, c.limit
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  Bytes want = sample;
+  if (c.fourWritesLanded) {
+    const Bytes saved = Saved(sample, {0, 5, 6, 200, 10, 50, 4, 50, 1, 300, 20});
+    std::copy(saved.begin(), saved.begin() + 548348, want.begin());
+  }
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == want);
+  if (!c.stderrClosed) {
+    const Bytes said = dvtest::ReadBytes(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              c.messageKept ? "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size "
+                              "limit was reached; restore your copy\n"
+                            : "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
+                         ::testing::Values(MessageCase{"StandardErrorClosed", 548348, true, false, true},
+                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false, false},
+                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save under a tracer that answers for the system. The flush after the
+// twelve writes: an interrupted sync is tried again, a file that cannot be
+// synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
+// outside at the second write: acted on once the save is complete. The
+// writes land in each case.
+struct TracedCase {
+  const char* name;
+  const char* inject;  // strace's injection
+  int code;            // the exit status, or 128 + the signal that ended it
+  int syncs;           // fsync calls made
+};
+void PrintTo(const TracedCase& c, std::ostream* os) { *os << c.name; }
+
+class TracedSave : public ::testing::TestWithParam<TracedCase> {};
+
+TEST_P(TracedSave, EndsAsTheSystemAnswers) {
+  const TracedCase& c = GetParam();
+  std::string strace;
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0) strace = p;
+  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "strace missing or not allowed to trace";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  o.beforeExec = [] {
+    // LeakSanitizer refuses to run traced.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(
+      strace,
+      {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
+      o);
+  EXPECT_EQ(r.exited ? r.code : 128 + r.signal, c.code) << r.err;
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
+  const std::string calls(trace.begin(), trace.end());
+  int syncs = 0;
+  for (std::size_t at = 0; (at = calls.find("fsync(", at)) != std::string::npos; ++at) ++syncs;
+  EXPECT_EQ(syncs, c.syncs) << calls;
+  if (c.code > 128) {
+    EXPECT_LT(calls.rfind("fsync("), calls.find("--- SIGXFSZ")) << calls;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCommand, TracedSave,
+                         ::testing::Values(TracedCase{"SyncInterrupted", "inject=fsync:error=EINTR:when=1", 0, 2},
+                                           TracedCase{"SyncImpossible", "inject=fsync:error=EINVAL", 0, 1},
+                                           TracedCase{"SyncDeviceFails", "inject=fsync:error=EIO", 1, 1},
+                                           TracedCase{"FileSizeSignalAtTheSecondWrite",
+                                                      "inject=pwrite64:signal=SIGXFSZ:when=2", 128 + SIGXFSZ, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dv

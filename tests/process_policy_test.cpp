@@ -1,8 +1,13 @@
 // What the program changes about its process is put back: the signal
-// dispositions, SIGPIPE, the locale while the terminal host lives, and
-// SIGXFSZ around each write to a file.
+// dispositions, the alternate signal stack, SIGPIPE, the locale while the
+// terminal host lives, and SIGXFSZ around each write to a file.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ProcessPolicy.h"
+#include "platform/TerminalSignals.h"
 #include "platform/files/PosixFile.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +36,8 @@ TEST(ProcessPolicy, EachChangeIsPutBackAtTheEnd) {
     signal(SIGTERM, SIG_DFL);
     std::setlocale(LC_CTYPE, "C");
     setenv("LC_ALL", "C.UTF-8", 1);
+    stack_t stackBefore{};
+    sigaltstack(nullptr, &stackBefore);
     std::string seen;
     {
       dv::ProcessPolicy policy;
@@ -40,6 +48,10 @@ TEST(ProcessPolicy, EachChangeIsPutBackAtTheEnd) {
     if (Disposition(SIGPIPE) != Custom) seen += "SIGPIPE not put back; ";
     if (Disposition(SIGTERM) != SIG_DFL) seen += "SIGTERM not put back; ";
     if (std::string(std::setlocale(LC_CTYPE, nullptr)) != "C") seen += "locale not put back; ";
+    stack_t stackAfter{};
+    sigaltstack(nullptr, &stackAfter);
+    if (stackAfter.ss_sp != stackBefore.ss_sp || stackAfter.ss_flags != stackBefore.ss_flags)
+      seen += "signal stack not put back; ";
     return seen;
   });
   ASSERT_TRUE(child.exited);
@@ -66,6 +78,51 @@ TEST(ProcessPolicy, AWritePastTheFileSizeLimitFailsWithoutTheSignal) {
   });
   ASSERT_TRUE(child.exited) << "ended by signal " << WTERMSIG(child.status);
   EXPECT_EQ(child.text, "");
+}
+
+// Deeper and deeper until the stack runs out.
+volatile long gFramesLeft = 1L << 40;
+long Deeper(volatile char* above) {
+  volatile char frame[1024];
+  frame[0] = above ? static_cast<char>(above[0] + 1) : 0;
+  gFramesLeft = gFramesLeft - 1;
+  if (gFramesLeft == 0) return 0;
+  return Deeper(frame) + frame[1];
+}
+
+// A fault from an exhausted stack has a stack of its own for its handler:
+// the terminal is put back before the process ends by the fault.
+TEST(ProcessPolicy, AStackOverflowStillPutsTheTerminalBack) {
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  termios start{};
+  ASSERT_EQ(tcgetattr(terminal, &start), 0);
+  dvtest::ChildResult child = dvtest::InChild([&] {
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+    dv::ProcessPolicy policy;
+    termios raw = start;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
+    tcsetattr(terminal, TCSANOW, &raw);
+    dv::termsig::SetEmergencyModes(terminal, &start);
+    dv::termsig::SetEmergencyEscapes("[put back]");
+    return "returned " + std::to_string(Deeper(nullptr));
+  });
+  ASSERT_FALSE(child.exited) << child.text;
+  EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGSEGV) << child.status;
+  char said[64] = {};
+  pollfd ready{master, POLLIN, 0};
+  if (poll(&ready, 1, 0) == 1) {
+    EXPECT_EQ(read(master, said, sizeof said - 1), 10);
+  }
+  EXPECT_STREQ(said, "[put back]");
+  termios now{};
+  ASSERT_EQ(tcgetattr(terminal, &now), 0);
+  EXPECT_EQ(now.c_lflag, start.c_lflag);
+  close(master);
+  close(terminal);
 }
 
 }  // namespace

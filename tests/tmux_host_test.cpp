@@ -43,6 +43,13 @@ struct Options {
   bool stdoutToFile = false;
   bool stderrToFile = false;
   bool stdinFromNull = false;
+  bool stdoutClosed = false;
+  // Shell commands run just before the program (limits), and a command that
+  // runs it (a tracer); the noted pid is the first of the two.
+  std::string before;
+  std::string wrapper;
+  // LeakSanitizer refuses a traced process.
+  bool noLeakCheck = false;
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
   bool ownGroup = false;
@@ -130,10 +137,12 @@ class PaneRun : private Scratch, public dvtest::TmuxPane {
     std::ofstream script(dir.file("run.sh"));
     script << "cd " << dir.path() << "\n"
            << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
-           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n") << "stty -g >modes.before\n"
-           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; exec \"$0\"' " << DV_BINARY
-           << (o.stdoutToFile ? " >out.txt" : "") << (o.stderrToFile ? " 2>err.txt" : "")
-           << (o.stdinFromNull ? " </dev/null" : "") << "\n"
+           << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
+           << (o.noLeakCheck ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n" : "")
+           << "stty -g >modes.before\n"
+           << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; " << o.before << "\nexec \"$0\" \"$@\"' "
+           << o.wrapper << " " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << (o.stdoutClosed ? " >&-" : "")
+           << (o.stderrToFile ? " 2>err.txt" : "") << (o.stdinFromNull ? " </dev/null" : "") << "\n"
            << "echo $? >status.tmp\n"
            << "stty -g >modes.after\n"
            << "mv status.tmp status\n";
@@ -421,6 +430,193 @@ std::vector<int> OutsideSignals() {
 }
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(OutsideSignals()), dvtest::SignalCaseName);
+
+// The terminal as the shell had it: the modes, the normal screen, the cursor
+// shown, keypad mode off.
+::testing::AssertionResult TerminalBack(const PaneRun& run) {
+  if (!run.ModesRestored()) return ::testing::AssertionFailure() << "modes not restored";
+  if (run.Alternate()) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (!run.CursorVisible()) return ::testing::AssertionFailure() << "cursor hidden";
+  if (run.Keypad()) return ::testing::AssertionFailure() << "keypad mode on";
+  return ::testing::AssertionSuccess();
+}
+
+// SIGXFSZ sent by another process ends the run like any ending signal,
+// wherever the program waits for a key.
+struct WaitCase {
+  const char* name;
+  bool withGame;
+  const char* keys;  // from the editor's first screen
+  const char* shown;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSizeSignalFromOutside : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(FileSizeSignalFromOutside, EndsTheRunAtEachWait) {
+  REQUIRE_TMUX();
+  const WaitCase& c = GetParam();
+  Options o;
+  o.withGame = c.withGame;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  if (c.withGame) {
+    ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+    EXPECT_TRUE(run.Keypad());
+    for (std::string keys = c.keys; !keys.empty();) {
+      const std::size_t step = keys.find('|');
+      run.Keys(keys.substr(0, step));
+      ASSERT_TRUE(run.WaitsForAKey());
+      keys = step == std::string::npos ? "" : keys.substr(step + 1);
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return run.Shows(c.shown); })) << run.Screen();
+  ASSERT_TRUE(run.WaitsForAKey());
+  ASSERT_EQ(kill(run.Pid(), SIGXFSZ), 0);
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 128 + SIGXFSZ);
+  EXPECT_TRUE(TerminalBack(run));
+  if (c.withGame) {
+    EXPECT_TRUE(run.GameUnchanged());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, FileSizeSignalFromOutside,
+                         ::testing::Values(WaitCase{"Menu", true, "", "DISCARD CHANGES"},
+                                           WaitCase{"Dialog", true, "Enter|5", "ENTER VALUE ( 0 TO 200 )"},
+                                           WaitCase{"ExitQuestion", true, "Enter|5 Enter|Escape", "SAVE CHANGES"},
+                                           WaitCase{"KeyPrompt", false, "", "Hit any key to return to system"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program run by a tracer that the pane's script started (the tracer
+// starts short-lived children of its own first).
+int TracedProgram(int tracer) {
+  int pid = -1;
+  WaitUntil([&] {
+    std::istringstream children(
+        Slurp("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children"));
+    for (int child; children >> child;) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", ec) ==
+          std::filesystem::canonical(DV_BINARY))
+        pid = child;
+    }
+    return pid > 0;
+  });
+  return pid;
+}
+
+// strace is installed and may trace here (a container may forbid it).
+bool StraceAvailable() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// SUPER VALUES, then Esc and SAVE CHANGES: the twelve writes of a save.
+void SaveSuperValues(const PaneRun& run) {
+  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  run.Keys("Down Down Down Down Down Down Down Down Down Down Down Down Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  200 ") != std::string::npos; }))
+      << run.Screen();
+  run.Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
+  run.Keys("Enter");
+}
+
+// DOOM.EXE after a whole save of SUPER VALUES.
+std::vector<std::uint8_t> SuperValuesSaved() {
+  std::vector<std::uint8_t> bytes = dvtest::SampleBytes();
+  dvtest::PutLE(bytes, 324772, 0x2E45C700, 4);
+  const std::int64_t super[] = {200,     200,     1000000, 1000000, 1000000, 1000000,
+                                1000000, 1000000, 1000000, 1000000, 1000000};
+  std::size_t i = 0;
+  for (const std::size_t offset : {324776u, 324783u}) dvtest::PutLE(bytes, offset, super[i++], 2);
+  for (const std::size_t offset : {324820u, 548348u, 548364u, 548352u, 548368u, 548360u, 548376u, 548356u, 548372u})
+    dvtest::PutLE(bytes, offset, super[i++], 4);
+  return bytes;
+}
+
+// Sent while a save is under way (each write slowed by the tracer): the
+// save completes, then the run ends by the signal.
+TEST(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
+  REQUIRE_TMUX();
+  if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
+  Options o;
+  o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:delay_enter=150000";
+  o.noLeakCheck = true;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  const int pid = TracedProgram(run.Pid());
+  ASSERT_GT(pid, 0);
+  SaveSuperValues(run);
+  // The first write landed: the four fixed bytes.
+  const std::string file = run.dir().file("DOOM.EXE");
+  ASSERT_TRUE(WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), 324772, 4) == 0x2E45C700; }));
+  ASSERT_EQ(kill(pid, SIGXFSZ), 0);
+  EXPECT_NE(dvtest::ReadBytes(file), SuperValuesSaved()) << "the save was over before the signal";
+  ASSERT_TRUE(run.Ended(60s)) << run.Screen();
+  EXPECT_EQ(run.Status(), 128 + SIGXFSZ);
+  EXPECT_TRUE(dvtest::ReadBytes(file) == SuperValuesSaved());
+  EXPECT_TRUE(TerminalBack(run));
+  // Acted on after the flush.
+  const std::string trace = Slurp(run.dir().file("trace.txt"));
+  EXPECT_LT(trace.rfind("fsync("), trace.find("--- SIGXFSZ")) << trace;
+}
+
+// The file-size limit hit by the program's own writes: the save fails with
+// nothing written ("Disk full"), the report goes where there is room for it
+// or is lost, and the run ends as any fatal report does.
+struct LimitCase {
+  const char* name;
+  const char* limit;
+  bool reportKept;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(FileSizeLimit, TheSaveFailsAndTheRunEndsWithTheReport) {
+  REQUIRE_TMUX();
+  const LimitCase& c = GetParam();
+  Options o;
+  o.stdoutToFile = true;
+  o.before = std::string("ulimit -f ") + c.limit;
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  SaveSuperValues(run);
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(TerminalBack(run));
+  const std::string out = Slurp(run.dir().file("out.txt"));
+  if (c.reportKept) {
+    EXPECT_TRUE(std::regex_match(
+        out, std::regex("\r\nDisk full in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << dvtest::Escaped(out);
+  } else {
+    EXPECT_EQ(out, "");
+  }
+}
+
+// dash counts the limit in blocks of 512 bytes: one holds the report.
+INSTANTIATE_TEST_SUITE_P(TmuxHost, FileSizeLimit,
+                         ::testing::Values(LimitCase{"NoRoomAtAll", "0", false},
+                                           LimitCase{"RoomForTheReport", "1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No descriptor to spare and standard output closed: the game file must
+// not become standard output and take the report.
+TEST(TmuxHost, NoDescriptorsAndStandardOutputClosedLeaveTheFileAlone) {
+  REQUIRE_TMUX();
+  if (dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
+  Options o;
+  o.stdoutClosed = true;
+  o.stdinFromNull = true;
+  o.before = "ulimit -n 3";
+  PaneRun run(o);
+  ASSERT_TRUE(run.ok());
+  ASSERT_TRUE(run.Ended()) << run.Screen();
+  EXPECT_EQ(run.Status(), 255);
+  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(TerminalBack(run));
+}
 
 TEST(TmuxHost, SuspendAndContinueRepaint) {
   REQUIRE_TMUX();

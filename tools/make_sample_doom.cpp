@@ -25,6 +25,8 @@
 #define O_BINARY 0  // Windows would turn each byte 10 into two
 #endif
 
+#include "platform/files/SignalHold.h"
+#include "platform/files/StandardDescriptors.h"
 #include "support/KnownValues.h"
 
 namespace {
@@ -44,9 +46,21 @@ void Usage(std::FILE* to, const char* name) {
                name);
 }
 
+// The exit code after an answer on standard output: 1, with the reason,
+// when it could not be written.
+int Answered(const char* name) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: the file written must never become standard error.
+  if (!dv::OpenClosedStandardDescriptors()) return 1;
+  // Past the file-size limit the write fails and says so, instead of ending the run.
+  dv::FileSizeLimitFails limitFails;
   const char* name = argc > 0 && argv[0] ? argv[0] : "doomvalues-make-sample";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   enum { kHelp = 'h', kVersion = 'V', kForce = 'f' };
@@ -57,8 +71,8 @@ int main(int argc, char** argv) {
   bool force = false;
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     switch (opt) {
-      case kHelp: Usage(stdout, name); return 0;
-      case kVersion: std::printf("%s %s\n", name, DV_VERSION); return 0;
+      case kHelp: Usage(stdout, name); return Answered(name);
+      case kVersion: std::printf("%s %s\n", name, DV_VERSION); return Answered(name);
       case kForce: force = true; break;
       default: Usage(stderr, name); return 2;
     }

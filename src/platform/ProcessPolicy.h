@@ -1,6 +1,6 @@
 // What the program changes about its own process, in one place: the signal
 // dispositions, SIGPIPE and the locale. Each change is scoped and put back as
-// it was found. SIGXFSZ is the file layer's own, held around each write
+// it was found. Outside the host's lifetime SIGXFSZ is the file layer's
 // (FileSizeLimitFails in files/SignalHold.h).
 #pragma once
 

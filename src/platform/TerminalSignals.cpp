@@ -45,7 +45,9 @@ void Wake() {
   errno = saved;
 }
 
-void OnNoted(int sig) {
+void OnNoted(int sig, siginfo_t* info, void*) {
+  // The limit's own signal for a write of ours, which fails with EFBIG.
+  if (sig == SIGXFSZ && signals::FromThisProcess(info)) return;
   switch (sig) {
     case SIGWINCH: gResize = 1; break;
     case SIGTSTP: gSuspend = 1; break;
@@ -57,11 +59,16 @@ void OnNoted(int sig) {
   Wake();
 }
 
-void OnFatal(int sig) {
+void OnFatal(int sig, siginfo_t*, void*) {
   EmergencyRestore();
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+// A fault from an exhausted stack still finds room for its handler.
+alignas(16) char gAltStack[64 * 1024];
+stack_t gOldAltStack;
+bool gAltStackSet = false;
 
 void AtExit() { EmergencyRestore(); }
 
@@ -79,17 +86,21 @@ void Install() {
     std::atexit(AtExit);
     atExitSet = true;
   }
-  auto set = [](int sig, void (*handler)(int), int flags) {
+  stack_t alt{};
+  alt.ss_sp = gAltStack;
+  alt.ss_size = sizeof gAltStack;
+  gAltStackSet = sigaltstack(&alt, &gOldAltStack) == 0;
+  auto set = [](int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
     if (sig <= 0 || sig >= NSIG) return;
     struct sigaction sa {};
-    sa.sa_handler = handler;
+    sa.sa_sigaction = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;  // no SA_RESTART: a blocking wait must return
+    sa.sa_flags = SA_SIGINFO | flags;  // no SA_RESTART: a blocking wait must return
     gSaved[sig] = sigaction(sig, &sa, &gOld[sig]) == 0;
   };
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
-  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
 }
 
 void Uninstall() {
@@ -99,6 +110,8 @@ void Uninstall() {
       sigaction(sig, &gOld[sig], nullptr);
       gSaved[sig] = false;
     }
+  if (gAltStackSet) sigaltstack(&gOldAltStack, nullptr);
+  gAltStackSet = false;
 }
 
 int WakeFd() { return gPipe[0]; }

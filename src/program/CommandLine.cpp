@@ -1,6 +1,8 @@
 #include "program/CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace dv {
@@ -23,9 +25,13 @@ constexpr std::string_view kUsage =
     "\n"
     "The manual: man doomvalues\n";
 
-void Write(std::string_view text) {
+// 0, or 1 with the reason on standard error when the text could not be
+// written (a full disk, a closed pipe): an answer nobody got is no success.
+int Write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "doomvalues: standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
@@ -33,14 +39,8 @@ void Write(std::string_view text) {
 std::optional<int> AnswerInfoRequest(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      Write(kUsage);
-      return 0;
-    }
-    if (arg == "--version") {
-      Write("doomvalues " + std::string(kVersion) + "\n");
-      return 0;
-    }
+    if (arg == "--help") return Write(kUsage);
+    if (arg == "--version") return Write("doomvalues " + std::string(kVersion) + "\n");
   }
   return std::nullopt;
 }

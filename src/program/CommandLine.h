@@ -8,7 +8,8 @@
 namespace dv {
 
 // The usage or the version for `--help` or `--version` among the arguments,
-// written to standard output; the exit code then. Nothing for any other
+// written to standard output; the exit code then (1 when it could not be
+// written). Nothing for any other
 // arguments: the editor takes none and ignores them.
 std::optional<int> AnswerInfoRequest(int argc, const char* const* argv);
 

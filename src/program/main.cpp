@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/files/SignalHold.h"
+#include "platform/files/StandardDescriptors.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
 #ifdef _WIN32
@@ -13,6 +15,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Before anything is opened: DOOM.EXE must never become standard output.
+  if (!dv::OpenClosedStandardDescriptors()) return 255;
+  // Output into a file past the size limit fails instead of ending the run.
+  dv::FileSizeLimitFails limitFails;
   if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
 #ifdef _WIN32

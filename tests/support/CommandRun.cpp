@@ -86,6 +86,7 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   waitpid(pid, &status, 0);
   r.exited = WIFEXITED(status) && !(outOpen || errOpen);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return r;
 }
 

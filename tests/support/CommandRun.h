@@ -14,6 +14,7 @@ namespace dvtest {
 struct CommandResult {
   bool exited = false;  // false: killed, at the deadline or by a signal
   int code = -1;        // the exit code when it exited
+  int signal = 0;       // the signal that ended it, if one did
   std::string out, err;
 };
 

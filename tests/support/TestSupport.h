@@ -15,6 +15,17 @@
 
 namespace dvtest {
 
+// The suite and the programs are built with AddressSanitizer. Its runtime
+// cannot start with a standard descriptor closed and none to spare (it
+// loops on a failing dup), so such runs are the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:

@@ -40,6 +40,7 @@ class TmuxPane {
   std::string Format(const std::string& format) const;
   bool Alternate() const { return Format("#{alternate_on}") == "1"; }
   bool CursorVisible() const { return Format("#{cursor_flag}") == "1"; }
+  bool Keypad() const { return Format("#{keypad_flag}") == "1"; }
   std::string Cursor() const { return Format("#{cursor_x},#{cursor_y}"); }
   std::string Tty() const { return Format("#{pane_tty}"); }
 

@@ -89,7 +89,12 @@ FileError PosixFile::WriteAt(std::uint64_t offset, const void* data, std::size_t
 }
 
 FileError PosixFile::Flush() {
-  if (::fsync(fd_) == 0) return FileError::None;
+  int r;
+  do {
+    r = ::fsync(fd_);
+  } while (r != 0 && errno == EINTR);
+  // EINVAL: a file that cannot be synced; the writes stand as they landed.
+  if (r == 0 || errno == EINVAL) return FileError::None;
   return ErrorFromErrno(errno);
 }
 

@@ -31,6 +31,8 @@ class PosixFile {
   FileError ReadAt(std::uint64_t offset, void* data, std::size_t count, std::size_t* got);
   // Writes exactly count bytes at offset, or reports DiskFull for a short write.
   FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  // Puts the writes on the disk. A file that cannot be synced (EINVAL) is
+  // no failure: what was written stands.
   FileError Flush();
   // Takes an exclusive advisory lock without waiting: Sharing when another
   // open of the file holds one. A file system without locks is no refusal,

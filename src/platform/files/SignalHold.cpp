@@ -4,6 +4,34 @@
 
 namespace dv {
 
+namespace {
+
+void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
+  if (signals::FromThisProcess(info)) return;  // our own write, which fails with EFBIG
+  // From outside: as the default action would have it, once this returns.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+FileSizeLimitFails::FileSizeLimitFails() {
+  struct sigaction now {};
+  if (sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) return;
+  struct sigaction checked {};
+  checked.sa_sigaction = OnFileSizeSignal;
+  sigemptyset(&checked.sa_mask);
+  checked.sa_flags = SA_SIGINFO | SA_RESTART;
+  saved_ = sigaction(SIGXFSZ, &checked, &old_) == 0;
+}
+
+FileSizeLimitFails::~FileSizeLimitFails() {
+  if (saved_) sigaction(SIGXFSZ, &old_, nullptr);
+}
+
 SignalHold::SignalHold() {
   sigset_t hold;
   sigemptyset(&hold);
@@ -13,16 +41,5 @@ SignalHold::SignalHold() {
 }
 
 SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
-FileSizeLimitFails::FileSizeLimitFails() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  saved_ = sigaction(SIGXFSZ, &ignore, &old_) == 0;
-}
-
-FileSizeLimitFails::~FileSizeLimitFails() {
-  if (saved_) sigaction(SIGXFSZ, &old_, nullptr);
-}
 
 }  // namespace dv

@@ -12,6 +12,14 @@ namespace dv {
 // The console's close, logoff and shutdown events are acted on only where the
 // program waits for a key, and the event handler holds the process until then:
 // a save is never cut short, and there is nothing to hold here.
+class FileSizeLimitFails {
+ public:
+  FileSizeLimitFails() {}
+  ~FileSizeLimitFails() {}  // user-provided: a guard is never an unused variable
+  FileSizeLimitFails(const FileSizeLimitFails&) = delete;
+  FileSizeLimitFails& operator=(const FileSizeLimitFails&) = delete;
+};
+
 class SignalHold {
  public:
   SignalHold() {}
@@ -20,20 +28,12 @@ class SignalHold {
   SignalHold& operator=(const SignalHold&) = delete;
 };
 #else
-class SignalHold {
- public:
-  SignalHold();
-  ~SignalHold();
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// Held around a write to a file: past a file-size limit the write fails
-// (and is reported as a full disk) instead of SIGXFSZ ending the program
-// halfway through a save.
+// Held while the program writes to files: a write past the file-size limit
+// fails with EFBIG (a full disk to the program) instead of the limit's
+// SIGXFSZ ending the process, and a SIGXFSZ sent from another process still
+// ends it as the default action would. Acts only where SIGXFSZ has its
+// default action: a handler in place is the program's own, which looks at
+// the sender itself (see signals::FromThisProcess).
 class FileSizeLimitFails {
  public:
   FileSizeLimitFails();
@@ -44,6 +44,20 @@ class FileSizeLimitFails {
  private:
   struct sigaction old_ {};
   bool saved_ = false;
+};
+
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  // Outlives the mask: the limit's SIGXFSZ, held back with the others while
+  // a write fails, is taken for what it is when it is let through.
+  FileSizeLimitFails limitFails_;
+  sigset_t old_;
 };
 #endif
 

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace dv::signals {
 
 // Those whose default action ends the process (and that no fault of the
 // program raises): noted, held back during a save, then the terminal is put
 // back and the process ends as the signal would have ended it. The
-// real-time signals belong here too (see ForEachEnding). SIGXFSZ is left
-// out: the file turns it into a failed write.
+// real-time signals belong here too (see ForEachEnding). SIGXFSZ is one
+// only when it comes from outside (FromThisProcess).
 inline constexpr int kEnding[] = {
-    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -52,6 +54,13 @@ inline bool IsEnding(int sig) {
   bool found = false;
   ForEachEnding([&](int s) { found = found || s == sig; });
   return found;
+}
+
+// Sent by this process itself. The kernel's SIGXFSZ for a write past the
+// file-size limit comes so (SI_USER, our own pid); one from `kill` by anyone
+// else does not. Async-signal-safe.
+inline bool FromThisProcess(const siginfo_t* info) {
+  return info != nullptr && info->si_code <= 0 && info->si_pid == getpid();
 }
 
 }  // namespace dv::signals

@@ -205,6 +205,8 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view s, std::size_t& used,
       key = Key{27, 0};
       return Parse::Key;
     }
+    // Not yet told apart from an answer, even where a key's sequence is that short.
+    if (s.size() == 3 && (s[2] == 'P' || s[2] == '[')) return Parse::Partial;
     if (s.size() >= 3 && s[2] == kEsc) {
       used = 2;
       key = AltKeyOf(Byte(kEsc));

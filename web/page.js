@@ -277,9 +277,12 @@
     if (run) setTimeout(() => { if (run) canvas.focus(); }, 0);
   });
 
-  // The key table as the page uses it, for the browser test of that table.
-  status.keyOf = async (key, code, mods) => {
+  // For the tests: the key table as the page's key handler uses it, and the
+  // running program's file system.
+  status.keyOfEvent = async (init) => {
     status.tableModule = status.tableModule || (await DoomValues({ dv: {} }));
-    return keyOf(status.tableModule, key, code, mods);
+    const ev = new KeyboardEvent('keydown', init);
+    return keyOf(status.tableModule, ev.key, ev.code, modifiers(ev));
   };
+  status.files = () => run && run.module && run.module.FS;
 })();

@@ -28,3 +28,157 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   assert.deepEqual(s.errors, []);
   await s.context.close();
 });
+
+const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
+const MAX_SHELLS_OFFSET = 548352;
+
+async function downloaded(page) {
+  assert.equal(await page.isVisible('#save-offer'), true, 'a download is offered');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const dir = dv.tempDir();
+  try {
+    const path = dir.path + '/saved';
+    await download.saveAs(path);
+    return { name: download.suggestedFilename(), bytes: (await import('node:fs')).readFileSync(path) };
+  } finally {
+    dir.remove();
+  }
+}
+
+test('one edit saved: the download holds the editor\'s save, under the picked name', async () => {
+  const s = await session();
+  const start = dv.sampleBytes();
+  await dv.pick(s.page, start, 'my doom.exe');
+  await dv.press(s.page, ...dv.pickKeys(6));
+  await dv.type(s.page, '75\r');
+  await dv.press(s.page, 'Escape', 'Enter');
+  const end = await s.status();
+  assert.equal(end.state, 'ended');
+  assert.equal(end.saved, true);
+  assert.match(await s.page.textContent('#outcome'), /^Saved/);
+  const file = await downloaded(s.page);
+  assert.equal(file.name, 'my doom.exe');
+  const want = Buffer.from(start);
+  want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
+  want.set(PATCH, PATCH_OFFSET);
+  assert.equal(file.bytes.length, want.length);
+  assert.ok(file.bytes.equals(want), 'the saved bytes');
+  assert.deepEqual(s.errors, []);
+  await s.context.close();
+});
+
+test('a preset, then DISCARD CHANGES at the exit question: no download offered', async () => {
+  const s = await session();
+  await dv.pick(s.page, dv.sampleBytes());
+  await dv.press(s.page, ...dv.pickKeys(13));  // SUPER VALUES
+  await dv.press(s.page, 'Escape');
+  assert.equal(await dv.screenAsGolden(s.page, 'exit_confirmation'), dv.goldenText('exit_confirmation'));
+  await dv.press(s.page, 'ArrowDown', 'Enter');
+  const end = await s.status();
+  assert.equal(end.state, 'ended');
+  assert.equal(end.saved, false);
+  assert.equal(await s.page.isVisible('#save-offer'), false);
+  await s.context.close();
+});
+
+test('no file picked: the program does not start and the page says what to do', async () => {
+  const s = await session();
+  assert.equal((await s.status()).state, 'idle');
+  assert.equal(await s.page.isVisible('#screen'), false);
+  assert.match(await s.page.textContent('#start'), /Choose the game file, or drop it here/);
+  await s.context.close();
+});
+
+test('a file of 0 bytes shows zeros, and a save lengthens it', async () => {
+  const s = await session();
+  await dv.pick(s.page, new Uint8Array(0), 'empty.exe');
+  assert.equal(await dv.screenAsGolden(s.page, 'panel_zeros'), dv.goldenText('panel_zeros'));
+  await dv.press(s.page, ...dv.pickKeys(6));
+  await dv.type(s.page, '75\r');
+  await dv.press(s.page, 'Escape', 'Enter');
+  const file = await downloaded(s.page);
+  assert.equal(file.name, 'empty.exe');
+  assert.ok(file.bytes.length >= MAX_SHELLS_OFFSET + 4);
+  assert.deepEqual([...file.bytes.subarray(PATCH_OFFSET, PATCH_OFFSET + 4)], PATCH);
+  assert.deepEqual([...file.bytes.subarray(MAX_SHELLS_OFFSET, MAX_SHELLS_OFFSET + 4)], [75, 0, 0, 0]);
+  assert.ok(file.bytes.subarray(0, PATCH_OFFSET).every((b) => b === 0), 'zeros before the patch');
+  await s.context.close();
+});
+
+for (const [what, keys] of [['Ctrl+C', 'Control+c'], ['Ctrl+Pause (the break key)', 'Control+Pause']]) {
+  test(`${what} in the dialog: *Break* after the typed text, the prompt, then the end`, async () => {
+    const s = await session();
+    await dv.pick(s.page, dv.sampleBytes());
+    await dv.press(s.page, ...dv.pickKeys(1));
+    await dv.type(s.page, '12');
+    await dv.press(s.page, keys);
+    const rows = await dv.rowTexts(s.page);
+    assert.equal(rows[15].slice(17, 48), '▌12*Break*                    ▌');
+    assert.equal(rows[16].slice(0, 31), 'Hit any key to return to system');
+    assert.equal((await s.status()).state, 'waiting');
+    await dv.press(s.page, 'x');
+    const end = await s.status();
+    assert.equal(end.state, 'ended');
+    assert.equal(end.exitCode, 0);
+    assert.equal(end.saved, false);
+    await s.context.close();
+  });
+}
+
+test('an entry out of range, then a valid one', async () => {
+  const s = await session();
+  await dv.pick(s.page, dv.sampleBytes());
+  await dv.press(s.page, ...dv.pickKeys(1));
+  assert.equal(await dv.screenAsGolden(s.page, 'dialog_integer'), dv.goldenText('dialog_integer'));
+  await dv.type(s.page, '201\r');
+  assert.equal(await dv.screenAsGolden(s.page, 'dialog_invalid_entry'), dv.goldenText('dialog_invalid_entry'));
+  await dv.press(s.page, ' ');
+  assert.equal(await dv.screenAsGolden(s.page, 'dialog_integer'), dv.goldenText('dialog_integer'));
+  await dv.type(s.page, '7\r');
+  const rows = await dv.rowTexts(s.page);
+  assert.equal(rows[2].slice(1, 22), 'INITIAL ARMOR  :  7  ');
+  await s.context.close();
+});
+
+test('a paste into the dialog arrives as typed text', async () => {
+  const s = await session();
+  await dv.pick(s.page, dv.sampleBytes());
+  await dv.press(s.page, ...dv.pickKeys(6));
+  // Ctrl+V is the browser's: the page takes the paste it makes.
+  const prevented = await s.page.evaluate(() => {
+    const ev = new KeyboardEvent('keydown', { key: 'v', code: 'KeyV', ctrlKey: true, cancelable: true, bubbles: true });
+    document.getElementById('canvas').dispatchEvent(ev);
+    return ev.defaultPrevented;
+  });
+  assert.equal(prevented, false);
+  const waits = (await s.status()).waits;
+  await s.page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', '75');
+    document.getElementById('canvas').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+  });
+  await s.page.waitForFunction((w) => window.doomvalues.waits > w && window.doomvalues.state === 'waiting', waits);
+  await dv.press(s.page, 'Enter');
+  const rows = await dv.rowTexts(s.page);
+  assert.equal(rows[7].slice(1, 22), 'MAX SHELLS     :  75 ');
+  await s.context.close();
+});
+
+test('a fatal report is drawn on the screen with the key prompt', async () => {
+  const s = await session();
+  await dv.pick(s.page, dv.sampleBytes());
+  await dv.press(s.page, ...dv.pickKeys(6));
+  await dv.type(s.page, '75\r');
+  // The file goes away under the editor: the save must fail.
+  await s.page.evaluate(() => window.doomvalues.files().unlink('DOOM.EXE'));
+  await dv.press(s.page, 'Escape', 'Enter');
+  const rows = await dv.rowTexts(s.page);
+  const report = rows.findIndex((r) => r && / in line 0 of module DVEDITOR at address /.test(r));
+  assert.ok(report > 0, rows.join('\n'));
+  assert.match(rows[report + 2], /^Hit any key to return to system/, rows.join('\n'));  // after the report's line end
+  await dv.press(s.page, 'Enter');
+  const end = await s.status();
+  assert.equal(end.exitCode, 255);
+  assert.match(await s.page.textContent('#report'), /in line 0 of module DVEDITOR/);
+  await s.context.close();
+});

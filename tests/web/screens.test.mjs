@@ -182,3 +182,58 @@ test('a fatal report is drawn on the screen with the key prompt', async () => {
   assert.match(await s.page.textContent('#report'), /in line 0 of module DVEDITOR/);
   await s.context.close();
 });
+
+test('while the program waits for a key, nothing is scheduled: no timer, no frame loop', async () => {
+  const s = await dv.openPage(browser);
+  await s.page.evaluate(() => {
+    const calls = window.scheduled = { setTimeout: 0, setInterval: 0, requestAnimationFrame: 0 };
+    for (const name of Object.keys(calls)) {
+      const real = window[name].bind(window);
+      window[name] = (...args) => { ++calls[name]; return real(...args); };
+    }
+  });
+  await dv.pick(s.page, dv.sampleBytes());
+  const atWait = await s.page.evaluate(() => ({ ...window.scheduled }));
+  await dv.press(s.page, 'ArrowDown', 'ArrowDown', 'Enter');
+  await dv.type(s.page, '60');
+  const later = await s.page.evaluate(() => ({ ...window.scheduled }));
+  assert.deepEqual(later, atWait, 'keys handled without scheduling anything');
+  assert.equal(later.setInterval, 0);
+  assert.equal(later.requestAnimationFrame, 0);
+  await s.context.close();
+});
+
+test('write-back, when chosen: the save goes into the picked file itself, no download', async () => {
+  // The browser's chooser with write access, stood in for before the page runs.
+  const s = await dv.openPage(browser, (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    window.writtenBack = null;
+    window.showOpenFilePicker = async () => [{
+      getFile: async () => new File([bytes], 'DOOM2.EXE'),
+      requestPermission: async () => 'granted',
+      createWritable: async () => ({
+        write: async (data) => {
+          let text = '';
+          for (const b of new Uint8Array(data)) text += String.fromCharCode(b);
+          window.writtenBack = btoa(text);
+        },
+        close: async () => {},
+      }),
+    }];
+  }, dv.sampleBytes().toString('base64'));
+  assert.match(await s.page.textContent('#writeback-choice'), /There is no undo/);
+  await s.page.click('#pick-writeback');
+  await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
+  await dv.press(s.page, ...dv.pickKeys(6));
+  await dv.type(s.page, '75\r');
+  await dv.press(s.page, 'Escape', 'Enter');
+  await s.page.waitForFunction(() => window.doomvalues.state === 'ended');
+  const want = Buffer.from(dv.sampleBytes());
+  want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
+  want.set(PATCH, PATCH_OFFSET);
+  const written = Buffer.from(await s.page.evaluate(() => window.writtenBack), 'base64');
+  assert.ok(written.equals(want), 'the bytes written back');
+  assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2.EXE/);
+  assert.equal(await s.page.isVisible('#save-offer'), false);
+  await s.context.close();
+});

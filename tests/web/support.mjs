@@ -67,9 +67,11 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
-// A fresh page on the built site; every request it makes is noted.
-export async function openPage(browser) {
+// A fresh page on the built site; every request it makes is noted. `init`
+// (with `arg`) runs in the page before its own scripts.
+export async function openPage(browser, init, arg) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1000 } });
+  if (init) await context.addInitScript(init, arg);
   const page = await context.newPage();
   const requests = [];
   context.on('request', (r) => requests.push(r.url()));

@@ -141,7 +141,7 @@
 
   function start(file) {
     picked = file;
-    $('start').hidden = false;
+    $('start').hidden = true;  // one run at a time; the screen keeps the keys
     $('ended').hidden = true;
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     downloadUrl = null;
@@ -172,6 +172,7 @@
     status.exitCode = code;
     status.saved = changed;
     screen.hidden = true;
+    $('start').hidden = false;
     $('ended').hidden = false;
     const report = h.out.trim();
     $('report').hidden = report === '';
@@ -259,7 +260,7 @@
     const key = keyOf(run.module, ev.key, ev.code, modifiers(ev));
     if (key === BROWSER_KEY || key === NO_KEY) return;
     ev.preventDefault();
-    run.keyAt = performance.now();
+    run.keyAt = ev.timeStamp;  // when the event was made, on the clock of performance.now()
     run.push(key);
   });
   // A paste is typed text; line ends are Enter.

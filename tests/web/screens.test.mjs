@@ -237,3 +237,21 @@ test('write-back, when chosen: the save goes into the picked file itself, no dow
   assert.equal(await s.page.isVisible('#save-offer'), false);
   await s.context.close();
 });
+
+test('a file dropped on the page runs like a chosen one, and the screen keeps the focus', async () => {
+  const s = await session();
+  await s.page.evaluate((base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], 'dropped.exe'));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, dv.sampleBytes().toString('base64'));
+  await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
+  assert.equal(await dv.screenAsGolden(s.page, 'main_screen_sample'), dv.goldenText('main_screen_sample'));
+  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'canvas');
+  await s.page.click('summary');  // the help opens, and would take the focus
+  await s.page.waitForFunction(() => document.activeElement.id === 'canvas');
+  await dv.press(s.page, 'Escape');
+  assert.equal((await s.status()).state, 'ended');
+  await s.context.close();
+});

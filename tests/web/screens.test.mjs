@@ -255,3 +255,18 @@ test('a file dropped on the page runs like a chosen one, and the screen keeps th
   assert.equal((await s.status()).state, 'ended');
   await s.context.close();
 });
+
+test('the cursor overlay: the underline while typing, the half block in insert mode', async () => {
+  const s = await session();
+  await dv.pick(s.page, dv.sampleBytes());
+  assert.equal(await dv.overlayCursor(s.page), null, 'hidden in the menu');
+  await dv.press(s.page, ...dv.pickKeys(1));
+  await dv.type(s.page, '12');
+  assert.deepEqual(await dv.overlayCursor(s.page), { column: 21, row: 15, shape: 'underline' });
+  await dv.press(s.page, 'Home', 'Insert');
+  assert.deepEqual(await dv.overlayCursor(s.page), { column: 19, row: 15, shape: 'half block' });
+  // In the foreground colour of the cell under it, as VGA draws it: the typed text's bright white.
+  assert.equal(await s.page.evaluate(() => getComputedStyle(document.getElementById('cursor')).backgroundColor),
+               'rgb(255, 255, 255)');
+  await s.context.close();
+});

@@ -227,7 +227,7 @@ function resolveCell(read, want) {
 }
 
 // The cursor as the overlay shows it, in the golden's words.
-async function overlayCursor(page) {
+export async function overlayCursor(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('canvas').getBoundingClientRect();
     const el = document.getElementById('cursor');

@@ -132,7 +132,7 @@ std::optional<Key> KeyFromBrowser(const BrowserKey& e) {
   if (!c) return std::nullopt;  // "Shift", "Dead", "Process", "Unidentified"...
 
   if (e.alt) {
-    if (e.code.starts_with("Digit"))
+    if (e.code.starts_with("Digit") && keyScan >= 2 && keyScan <= 11)
       return X(static_cast<std::uint8_t>(scan::kAlt1 + (keyScan - 2)));  // Digit1..Digit0 are 2..11
     if (e.code == "Minus") return X(scan::kAltMinus);
     if (e.code == "Equal") return X(scan::kAltEquals);

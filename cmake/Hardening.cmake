@@ -7,7 +7,7 @@ if(NOT DV_SANITIZE AND NOT DV_FUZZ)
     if(TARGET ${dv_target})
       target_compile_options(${dv_target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>"
                                                   "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
-      if(NOT WIN32)  # PE files have no relocation table to protect this way
+      if(NOT WIN32 AND NOT EMSCRIPTEN)  # PE and wasm files have no relocation table to protect this way
         target_link_options(${dv_target} PRIVATE -Wl,-z,relro -Wl,-z,now)
       endif()
     endif()

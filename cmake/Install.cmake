@@ -25,9 +25,11 @@ file(GLOB DV_USER_DOCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
 list(FILTER DV_USER_DOCS EXCLUDE REGEX "/(benchmark[^/]*|design)\\.md$")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${DV_USER_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/screen.png)
-  install(FILES docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-endif()
+foreach(picture IN ITEMS screen.png web.png)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/${picture})
+    install(FILES docs/${picture} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  endif()
+endforeach()
 
 # The licence as a machine-readable copyright file, made from LICENSE so
 # that the two cannot differ.
@@ -35,6 +37,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_S
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE dv_license)
 string(FIND "${dv_license}" "Permission is hereby granted" dv_terms_at)
 string(SUBSTRING "${dv_license}" ${dv_terms_at} -1 dv_terms)
+# The note below the rule is about the web page's font, which no package holds.
+string(FIND "${dv_terms}" "\n-----" dv_terms_end)
+if(dv_terms_end GREATER 0)
+  string(SUBSTRING "${dv_terms}" 0 ${dv_terms_end} dv_terms)
+endif()
 string(STRIP "${dv_terms}" dv_terms)
 string(REPLACE "\n\n" "\n.\n" dv_terms "${dv_terms}")
 string(REPLACE "\n" "\n " dv_terms "${dv_terms}")

@@ -1,7 +1,9 @@
 #include "editor/TypedText.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace dv {
@@ -55,8 +57,18 @@ double ConvertNumber(std::string_view filtered) {
   // independent of the locale.
   std::string_view run = rest.substr(0, length);
   double value = 0.0;
+#ifndef __EMSCRIPTEN__
   auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), value, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range) {
+  const bool outOfRange = error == std::errc::result_out_of_range;
+#else
+  // The web build's C++ library reads no reals with from_chars; its strtod,
+  // in the C locale (the only one there), rounds exactly as well.
+  const std::string text(run);
+  errno = 0;
+  value = std::strtod(text.c_str(), nullptr);
+  const bool outOfRange = errno == ERANGE;
+#endif
+  if (outOfRange) {
     // Too large for a double when a non-zero digit stands before the point;
     // otherwise too small, yet above zero.
     std::string_view whole = run.substr(0, run.find('.'));

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/PcPalette.h"
+
 namespace dv {
 
 namespace {
@@ -10,10 +12,9 @@ namespace {
 constexpr std::array<int, 8> kAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 // The xterm 256-colour entries nearest to the PC palette.
 constexpr std::array<int, 16> kXterm256{16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-// The PC palette itself. Black is sent as 0x000100: direct-colour terminals
-// read values below 8 as palette indices.
-constexpr std::array<int, 16> kRgb{0x000100, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// Black is sent as 0x000100: direct-colour terminals read values below 8 as
+// palette indices.
+constexpr int kDirectBlack = 0x000100;
 
 }  // namespace
 
@@ -42,7 +43,8 @@ ColorDepth DepthFor(bool hasColors, int colors, int pairs, bool rgb) {
 int TerminalColor(int pcColor, ColorDepth depth) {
   pcColor &= 15;
   switch (depth) {
-    case ColorDepth::Direct: return kRgb[static_cast<std::size_t>(pcColor)];
+    case ColorDepth::Direct:
+      return pcColor == 0 ? kDirectBlack : static_cast<int>(kPcPalette[static_cast<std::size_t>(pcColor)]);
     case ColorDepth::Palette: return kXterm256[static_cast<std::size_t>(pcColor)];
     case ColorDepth::Sixteen: return (pcColor & 8) | kAnsi[static_cast<std::size_t>(pcColor & 7)];
     default: return kAnsi[static_cast<std::size_t>(pcColor & 7)];

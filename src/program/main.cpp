@@ -5,8 +5,10 @@
 #include "platform/files/StandardDescriptors.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
-#ifdef _WIN32
+#if defined(_WIN32)
 #include "platform/win32/ConsoleHost.h"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/web/WebHost.h"
 #else
 #include <unistd.h>
 
@@ -21,12 +23,18 @@ int main(int argc, char** argv) {
   dv::FileSizeLimitFails limitFails;
   if (auto code = dv::AnswerInfoRequest(argc, argv)) return *code;
   int code = 0;
-#ifdef _WIN32
+#if defined(_WIN32)
   {
     // The host is gone before main returns, so the console is back first.
     dv::win32::ConsoleHost host;
     code = dv::RunProgram(host);
   }
+#elif defined(__EMSCRIPTEN__)
+  {
+    dv::web::WebHost host;
+    code = dv::RunProgram(host);
+  }
+  dv::web::WebHost::ReportEnd(code);
 #else
   std::optional<dv::TerminalHost::Size> tooSmall;
   {

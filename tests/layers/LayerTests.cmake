@@ -37,6 +37,14 @@ if(TARGET dvterminal)
     "dvterminal model/GameFile.h missing"
     "dvterminal platform/memory/MemoryHost.h missing")
 endif()
+if(TARGET dvweb)
+  list(APPEND DV_LAYER_CASES
+    "dvweb platform/web/BrowserKeys.h found"
+    "dvweb console/PcPalette.h found"
+    "dvweb editor/Session.h missing"
+    "dvweb model/GameFile.h missing"
+    "dvweb platform/TerminalHost.h missing")
+endif()
 
 foreach(case IN LISTS DV_LAYER_CASES)
   separate_arguments(fields UNIX_COMMAND "${case}")

@@ -74,7 +74,9 @@ copyright="$root/usr/share/doc/doomvalues/copyright"
 head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   || fail "copyright file is not in the machine-readable format"
 sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$scratch/terms"
-sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp -s - "$scratch/terms" \
+# (up to the rule before the note on the web page's font, which no package holds)
+awk '/^Permission is hereby granted/ { p = 1 } /^-----/ { exit } p { t = t $0 "\n" }
+     END { sub(/\n+$/, "\n", t); printf "%s", t }' "$source/LICENSE" | cmp -s - "$scratch/terms" \
   || fail "the licence in the copyright file differs from LICENSE"
 
 # Every relative link in the installed documents resolves where they are installed.

@@ -17,19 +17,14 @@ int RoundHalfEven(float value) {
 
 namespace {
 
-// Positions and colour numbers: negative or above 255 is always the console error.
-int ConsoleNumber(float value, int low, int high) {
-  int n = RoundHalfEven(value);
-  if (n < 0 || n > 255 || n < low || n > high) throw ConsoleError();
+// Positions and colour numbers, each within its bounds (never below 0 or
+// above 255).
+int ConsoleNumber(int n, int low, int high) {
+  if (n < low || n > high) throw ConsoleError();
   return n;
 }
 
 }  // namespace
-
-std::string KeyText(const Key& key) {
-  if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
-  return std::string{'\0', static_cast<char>(key.scan)};
-}
 
 TextConsole::TextConsole(Host& host) : host_(host) { cells_.fill(Cell{' ', 0x07}); }
 
@@ -49,18 +44,16 @@ void TextConsole::ClearScreen() {
   row_ = 1;
 }
 
-void TextConsole::MoveCursor(float column, float row) {
+void TextConsole::MoveCursor(int column, int row) {
   int c = ConsoleNumber(column, 1, kColumns);
   int r = ConsoleNumber(row, 1, kRows);
   column_ = c;
   row_ = r;
 }
 
-void TextConsole::SetColor(float foreground, float background) {
+void TextConsole::SetColor(int foreground, int background) {
   int fg = ConsoleNumber(foreground, 0, 31);
   int bg = ConsoleNumber(background, 0, 15);
-  fg_ = fg;
-  bg_ = bg;
   attr_ = static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (fg >= 16 ? 0x80 : 0));
 }
 
@@ -97,7 +90,7 @@ CellPlace TextConsole::ToNextCell() {
   return {column_, row_};
 }
 
-void TextConsole::MoveCursorAfter(float column, float row) {
+void TextConsole::MoveCursorAfter(int column, int row) {
   MoveCursor(column, row);
   ++column_;
 }
@@ -115,35 +108,19 @@ void TextConsole::PrintText(std::string_view text, bool lineEnd) {
 
 void TextConsole::LineEnd() { NextRow(); }
 
-bool TextConsole::FillPending() {
-  if (!pending_.empty()) return true;
-  if (auto key = host_.TakeKey()) {
-    pending_.push_back(*key);
-    return true;
-  }
-  return false;
-}
+std::optional<Key> TextConsole::PollKey() { return host_.TakeKey(); }
 
-std::string TextConsole::PollKey() {
-  if (!FillPending()) return {};
-  Key key = pending_.front();
-  pending_.pop_front();
-  return KeyText(key);
-}
-
-bool TextConsole::KeyWaiting() { return FillPending(); }
-
-std::string TextConsole::PeekKey() { return FillPending() ? KeyText(pending_.front()) : std::string{}; }
-
-void TextConsole::DiscardTypeahead() {
-  pending_.clear();
-  host_.DiscardTypeahead();
-}
+void TextConsole::DiscardTypeahead() { host_.DiscardTypeahead(); }
 
 void TextConsole::WaitForKey() {
-  if (FillPending()) return;
   host_.Present(cells_, View());
   host_.WaitForKey();
+}
+
+Key TextConsole::ReadKey() {
+  std::optional<Key> key;
+  while (!(key = PollKey())) WaitForKey();
+  return *key;
 }
 
 void TextConsole::Bell() { host_.Bell(); }

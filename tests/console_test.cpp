@@ -123,14 +123,6 @@ TEST_F(ConsoleTest, ColourAttributes) {
   }
 }
 
-TEST_F(ConsoleTest, RealsRoundHalfToEven) {
-  struct Case {
-    float in;
-    int out;
-  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {1.4f, 1}, {1.6f, 2}, {-1.5f, -2}, {0.5f, 0}, {79.5f, 80}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
-}
-
 TEST_F(ConsoleTest, BadArgumentsAreTheConsoleError) {
   console.MoveCursor(1, 50);  // row 50 is fine
   struct Case {

@@ -84,7 +84,13 @@ TEST_F(DrawBoxTest, CountsRoundedFromTheReals) {
 }
 
 // Places are reals too: 2.5 stands for column 2, 3.5 for row 4.
-TEST_F(DrawBoxTest, PlacesRoundedHalfToEven) {
+TEST_F(DrawBoxTest, RealsRoundHalfToEven) {
+  struct Case {
+    float in;
+    int out;
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {1.4f, 1}, {1.6f, 2}, {-1.5f, -2}, {0.5f, 0}, {79.5f, 80}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+
   DrawBox(console, 2.5f, 3.5f, 5, 5, 1, 7, 0);
   EXPECT_EQ(Row(3, 1, 6), "      ");
   EXPECT_EQ(Row(4, 1, 6), " ┌─ ┐ ");

@@ -1,12 +1,22 @@
 #include "console/DrawBox.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "console/ConsoleError.h"
 #include "console/NumberText.h"
 
 namespace dv {
+
+int RoundHalfEven(float value) {
+  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw ConsoleError();
+  float floor = std::floor(value);
+  float diff = value - floor;
+  float result = floor;
+  if (diff > 0.5f || (diff == 0.5f && std::fmod(floor, 2.0f) != 0.0f)) result = floor + 1.0f;
+  return static_cast<int>(result);
+}
 
 namespace {
 

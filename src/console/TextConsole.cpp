@@ -1,19 +1,8 @@
 #include "console/TextConsole.h"
 
-#include <cmath>
-
 #include "console/ConsoleError.h"
 
 namespace dv {
-
-int RoundHalfEven(float value) {
-  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw ConsoleError();
-  float floor = std::floor(value);
-  float diff = value - floor;
-  float result = floor;
-  if (diff > 0.5f || (diff == 0.5f && std::fmod(floor, 2.0f) != 0.0f)) result = floor + 1.0f;
-  return static_cast<int>(result);
-}
 
 namespace {
 
@@ -118,9 +107,10 @@ void TextConsole::WaitForKey() {
 }
 
 Key TextConsole::ReadKey() {
-  std::optional<Key> key;
-  while (!(key = PollKey())) WaitForKey();
-  return *key;
+  for (;;) {
+    if (std::optional<Key> key = host_.TakeKey()) return *key;
+    WaitForKey();
+  }
 }
 
 void TextConsole::Bell() { host_.Bell(); }

@@ -21,11 +21,6 @@ struct CellPlace {
   bool operator==(const CellPlace&) const = default;
 };
 
-// Where a real stands for a place, a count or a colour (DrawBox's arguments),
-// it is rounded this way: to nearest, a half to even. Outside the 16-bit
-// range, or not a number, it is the console error.
-int RoundHalfEven(float value);
-
 class TextConsole {
  public:
   explicit TextConsole(Host& host);

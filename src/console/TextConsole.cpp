@@ -101,15 +101,11 @@ std::optional<Key> TextConsole::PollKey() { return host_.TakeKey(); }
 
 void TextConsole::DiscardTypeahead() { host_.DiscardTypeahead(); }
 
-void TextConsole::WaitForKey() {
-  host_.Present(cells_, View());
-  host_.WaitForKey();
-}
-
 Key TextConsole::ReadKey() {
   for (;;) {
     if (std::optional<Key> key = host_.TakeKey()) return *key;
-    WaitForKey();
+    host_.Present(cells_, View());
+    host_.WaitForKey();
   }
 }
 

@@ -40,10 +40,8 @@ class TextConsole {
   void Bell();
   void RestoreScreen();
 
-  // Waiting for a key: brings the host up to date and blocks there, so that
-  // a caller's poll loop does not spin.
-  void WaitForKey();
-  // Polls until a key comes, waiting between the polls.
+  // Polls until a key comes. Between the polls it brings the host up to date
+  // and blocks there, so that the loop does not spin.
   Key ReadKey();
   void DiscardTypeahead();
 

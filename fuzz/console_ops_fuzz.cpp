@@ -59,6 +59,11 @@ float ArbitraryReal(FuzzedDataProvider& in) {
   }
 }
 
+// Places and colours, near the bounds or anywhere.
+int ArbitraryNumber(FuzzedDataProvider& in) {
+  return in.ConsumeBool() ? in.ConsumeIntegralInRange(-3, 84) : in.ConsumeIntegral<int>();
+}
+
 // Round to nearest, a half to even, as the console must; nullopt-like -1000000
 // for what no check can accept.
 long Rounded(float v) {
@@ -131,6 +136,7 @@ enum Op {
   kBox,
   kAt,
   kPosColor,
+  kRound,
   kOps
 };
 
@@ -161,10 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       switch (op) {
         case kMove:
         case kPosColor: {
-          float c = ArbitraryReal(in), r = ArbitraryReal(in);
-          float fg = 0, bg = 0;
-          if (op == kPosColor) fg = ArbitraryReal(in), bg = ArbitraryReal(in);
-          long rc = Rounded(c), rr = Rounded(r);
+          int c = ArbitraryNumber(in), r = ArbitraryNumber(in);
+          int fg = 0, bg = 0;
+          if (op == kPosColor) fg = ArbitraryNumber(in), bg = ArbitraryNumber(in);
+          long rc = c, rr = r;
           bool ok = rc >= 1 && rc <= 80 && rr >= 1 && rr <= 50;
           if (ok) model.column = static_cast<int>(rc), model.row = static_cast<int>(rr);
           try {
@@ -178,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
           if (!ok) Fail("MoveCursor accepted a position off the screen", step);
           if (op == kPosColor) {
-            long f = Rounded(fg), b = Rounded(bg);
+            long f = fg, b = bg;
             if (!(f >= 0 && f <= 31 && b >= 0 && b <= 15)) Fail("SetColor accepted a bad colour", step);
             model.attr = AttributeOf(f, b);
             attributes.insert(model.attr);
@@ -186,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
         case kColor: {
-          float fg = ArbitraryReal(in), bg = ArbitraryReal(in);
-          long f = Rounded(fg), b = Rounded(bg);
+          int fg = ArbitraryNumber(in), bg = ArbitraryNumber(in);
+          long f = fg, b = bg;
           bool ok = f >= 0 && f <= 31 && b >= 0 && b <= 15;
           try {
             console.SetColor(fg, bg);
@@ -268,8 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case kAt: {
           std::string text = ArbitraryText(in);
-          float c = ArbitraryReal(in), r = ArbitraryReal(in), fg = ArbitraryReal(in), bg = ArbitraryReal(in);
-          long rc = Rounded(c), rr = Rounded(r), f = Rounded(fg), b = Rounded(bg);
+          int c = ArbitraryNumber(in), r = ArbitraryNumber(in), fg = ArbitraryNumber(in), bg = ArbitraryNumber(in);
+          long rc = c, rr = r, f = fg, b = bg;
           bool ok = rc >= 1 && rc <= 80 && rr >= 1 && rr <= 50 && f >= 0 && f <= 31 && b >= 0 && b <= 15;
           writes = true;
           try {
@@ -284,6 +290,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           model.attr = AttributeOf(f, b);
           attributes.insert(model.attr);
           model.Text(text, false);
+          break;
+        }
+        case kRound: {
+          // The rule DrawBox places, counts and colours with.
+          float v = ArbitraryReal(in);
+          bool inRange = std::isfinite(v) && v >= -32768.5f && v <= 32767.5f;
+          int got = 0;
+          try {
+            got = dv::RoundHalfEven(v);
+          } catch (const dv::ConsoleError&) {
+            if (inRange) Fail("RoundHalfEven refused a real in the 16-bit range", step);
+            break;
+          }
+          if (!inRange) Fail("RoundHalfEven accepted a real outside the 16-bit range", step);
+          if (got != Rounded(v)) Fail("a real not rounded half to even", step);
           break;
         }
         case kBox: {
@@ -319,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int col = console.CursorColumn(), row = console.CursorRow();
     if (col < 1 || col > 81 || row < 1 || row > 50) Fail("cursor off the grid", step);
     // Only a write puts the cursor in pending wrap; a colour change keeps it.
-    if (col == 81 && !writes && !(op == kColor && startColumn == 81))
+    if (col == 81 && !writes && !((op == kColor || op == kRound) && startColumn == 81))
       Fail("pending wrap after an operation that writes nothing", step);
     for (const Cell& cell : console.Cells())
       if (!attributes.contains(cell.attr)) Fail("a cell holds an attribute no SetColor made", step);

@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int column = 1 + data[0] % (kColumns + 1);
   const int row = 1 + data[1] % kRows;
   if (column > kColumns) {
-    SetPosColor(console, kColumns, static_cast<float>(row), 15, 1);
+    SetPosColor(console, kColumns, row, 15, 1);
     console.PrintRaw(" ");  // pending wrap
   } else {
-    SetPosColor(console, static_cast<float>(column), static_cast<float>(row), 15, 1);
+    SetPosColor(console, column, row, 15, 1);
   }
 
   std::deque<Key> batch;

@@ -45,17 +45,17 @@ const Bytes& Sample() {
   static const Bytes bytes = [] {
     Bytes b(kSampleSize, 0x90);
     const dv::GameValues& v = dv::ValuePresets[0];
-    Put(b, 324776, static_cast<std::uint16_t>(v.InitialArmor), 2);
-    Put(b, 324783, static_cast<std::uint16_t>(v.InitialHealth), 2);
-    Put(b, 324820, static_cast<std::uint32_t>(v.InitialBullets), 4);
-    Put(b, 548348, static_cast<std::uint32_t>(v.MaxBullets), 4);
-    Put(b, 548352, static_cast<std::uint32_t>(v.MaxShells), 4);
-    Put(b, 548356, static_cast<std::uint32_t>(v.MaxCells), 4);
-    Put(b, 548360, static_cast<std::uint32_t>(v.MaxRockets), 4);
-    Put(b, 548364, static_cast<std::uint32_t>(v.ItemBullets), 4);
-    Put(b, 548368, static_cast<std::uint32_t>(v.ItemShells), 4);
-    Put(b, 548372, static_cast<std::uint32_t>(v.ItemCells), 4);
-    Put(b, 548376, static_cast<std::uint32_t>(v.ItemRockets), 4);
+    Put(b, 324776, static_cast<std::uint16_t>(v[dv::ValueId::InitialArmor]), 2);
+    Put(b, 324783, static_cast<std::uint16_t>(v[dv::ValueId::InitialHealth]), 2);
+    Put(b, 324820, static_cast<std::uint32_t>(v[dv::ValueId::InitialBullets]), 4);
+    Put(b, 548348, static_cast<std::uint32_t>(v[dv::ValueId::MaxBullets]), 4);
+    Put(b, 548352, static_cast<std::uint32_t>(v[dv::ValueId::MaxShells]), 4);
+    Put(b, 548356, static_cast<std::uint32_t>(v[dv::ValueId::MaxCells]), 4);
+    Put(b, 548360, static_cast<std::uint32_t>(v[dv::ValueId::MaxRockets]), 4);
+    Put(b, 548364, static_cast<std::uint32_t>(v[dv::ValueId::ItemBullets]), 4);
+    Put(b, 548368, static_cast<std::uint32_t>(v[dv::ValueId::ItemShells]), 4);
+    Put(b, 548372, static_cast<std::uint32_t>(v[dv::ValueId::ItemCells]), 4);
+    Put(b, 548376, static_cast<std::uint32_t>(v[dv::ValueId::ItemRockets]), 4);
     return b;
   }();
   return bytes;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/CommandRun.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -63,6 +64,11 @@ std::string NameOf(const std::vector<std::string>& args) {
   return name.empty() ? "none" : name;
 }
 
+// The version line the build gives a program, as a pattern.
+std::string VersionLine(const std::string& program) {
+  return program + " " + std::regex_replace(std::string(DV_VERSION), std::regex("\\."), "\\.") + "\n";
+}
+
 const std::string kNoFileReport =
     "\r\nFile not found in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
 
@@ -89,13 +95,13 @@ TEST_P(EditorArguments, HelpAndVersionOpenNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, EditorArguments,
-    ::testing::Values(EditorCase{{"--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+    ::testing::Values(EditorCase{{"--version"}, 0, VersionLine("doomvalues")},
                       EditorCase{
                           {"--help"},
                           0,
                           "Usage: doomvalues \\[--help \\| --version\\]\n[^]*DOOM\\.EXE in the current\ndirectory[^]*"
                           "80 columns by 50 rows[^]*man doomvalues\n"},
-                      EditorCase{{"ignored", "--version"}, 0, "doomvalues 1\\.0\\.0\n"},
+                      EditorCase{{"ignored", "--version"}, 0, VersionLine("doomvalues")},
                       EditorCase{{"ignored"}, 255, kNoFileReport}, EditorCase{{"-h"}, 255, kNoFileReport},
                       EditorCase{{"--"}, 255, kNoFileReport}),
     [](const auto& info) { return NameOf(info.param.args); });
@@ -146,7 +152,15 @@ TEST(SampleMaker, HelpAndVersionText) {
   dvtest::TempDir dir;
   EXPECT_NE(RunIn(dir, DV_SAMPLE_MAKER, {"--help"}).out.find("usage: make-sample-doom [--force] [--] [FILE]"),
             std::string::npos);
-  EXPECT_EQ(RunIn(dir, DV_SAMPLE_MAKER, {"--version"}).out, "make-sample-doom 1.0.0\n");
+  EXPECT_EQ(RunIn(dir, DV_SAMPLE_MAKER, {"--version"}).out, "make-sample-doom " DV_VERSION "\n");
+}
+
+// The tool keeps its own copy of the values: it must agree with the tests'
+// table, DEFAULT VALUES at their places, filler elsewhere.
+TEST(SampleMaker, WritesTheUsualValuesAtTheirPlaces) {
+  std::vector<std::uint8_t> want(dvtest::kFullSize, 0x90);
+  for (const dvtest::KnownValue& k : dvtest::kKnownValues) dvtest::PutLE(want, k.offset, k.presets[0], k.bytes);
+  EXPECT_TRUE(dvtest::SampleBytes() == want);
 }
 
 // An existing file is replaced only when asked.

@@ -1,6 +1,5 @@
 // The command step on its own: which field each edit item writes, within
-// which range, where its dialog opens, and the menu texts around the exit
-// question.
+// which range, where its dialog opens, the menu texts and the exit question.
 #include "editor/Commands.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +22,6 @@ using dvtest::kKnownValues;
 using dvtest::KnownValue;
 using dvtest::Pick;
 
-std::string Entry(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 GameValues AllSevens() { return dvtest::ValuesInMenuOrder(std::vector<std::int64_t>(11, 7)); }
 
 struct Step {
@@ -49,13 +43,12 @@ TEST_P(EditItem, WritesItsFieldFromADialogOnItsRow) {
   Step step;
   step.host.PressAll(Pick(item));
   step.host.Type("123\r");
-  RunMenuCommand(step.s);
+  EXPECT_EQ(RunMenuCommand(step.s), NextStep::Continue);
 
   GameValues want = AllSevens();
   dvtest::SetFieldByName(want, known.name, 123);
   EXPECT_EQ(step.s.GameValues, want);
-  EXPECT_EQ(step.s.ChangesPending, 1);
-  EXPECT_EQ(step.s.QuitRequested, 0);
+  EXPECT_TRUE(step.s.ChangesPending);
 
   // The dialog's frame: rows 13 + item to 15 + item, columns 18 to 48 for the
   // 16-bit values, to 50 for the rest; its input on the item's row.
@@ -91,43 +84,48 @@ TEST_P(EditItem, TakesItsMaximumAndNothingAbove) {
 INSTANTIATE_TEST_SUITE_P(MainMenu, EditItem, ::testing::Range(1, 12),
                          [](const auto& info) { return std::string(kKnownValues[info.param - 1].name); });
 
-TEST(Commands, ExitQuestionTextsAreReplacedOnTheNextPass) {
-  Step step;
-  step.s.ChangesPending = 1;
-  step.host.Press(kEsc);
-  step.host.Press(kEsc);
-  RunMenuCommand(step.s);
-  EXPECT_EQ(step.s.QuitRequested, 1);
-  EXPECT_EQ(step.s.MenuChoice, 0);
-  EXPECT_EQ(step.s.MenuItems[1], Entry("SAVE CHANGES"));
-  EXPECT_EQ(step.s.MenuItems[2], Entry("DISCARD CHANGES"));
-  EXPECT_EQ(step.s.MenuItems[3], Entry("INITIAL BULLETS"));
-  EXPECT_EQ(step.s.MenuItems[16], Entry("DISCARD CHANGES"));
+// A menu text on the screen: 15 characters from column 2.
+std::string MenuRow(const CellGrid& cells, int row, int left = 1) {
+  return dvtest::RowText(cells, row, left + 1, left + 15);
+}
 
-  // The next pass stores all sixteen texts again before it shows them.
-  step.s.QuitRequested = 0;
-  step.s.ChangesPending = 0;
+TEST(Commands, EscAsksAboutChangesBesideTheMainMenu) {
+  Step step;
+  step.s.ChangesPending = true;
   step.host.Press(kEsc);
-  RunMenuCommand(step.s);
-  EXPECT_EQ(step.s.MenuItems[1], Entry("INITIAL ARMOR"));
-  EXPECT_EQ(step.s.MenuItems[2], Entry("INITIAL HEALTH"));
-  ASSERT_EQ(step.host.frames.size(), 3u);  // and asked nothing
-  EXPECT_EQ(dvtest::RowText(step.host.frames[2].cells, 15, 2, 16), "INITIAL ARMOR  ");
-  EXPECT_EQ(dvtest::RowText(step.host.frames[2].cells, 16, 2, 16), "INITIAL HEALTH ");
-  EXPECT_EQ(step.s.QuitRequested, 1);
+  step.host.Press(kEsc);
+  EXPECT_EQ(RunMenuCommand(step.s), NextStep::Quit);
+  ASSERT_EQ(step.host.frames.size(), 2u);
+  const CellGrid& question = step.host.frames[1].cells;
+  EXPECT_EQ(MenuRow(question, 15, 18), "SAVE CHANGES   ");
+  EXPECT_EQ(MenuRow(question, 16, 18), "DISCARD CHANGES");
+  EXPECT_EQ(MenuRow(question, 15), "INITIAL ARMOR  ") << "the main menu stays beside it";
+  EXPECT_EQ(question[CellIndex(18, 17)], (Cell{223, 0x01})) << "a frame of two items";
+
+  // Nothing changed: Esc ends the run without a question.
+  Step unchanged;
+  unchanged.host.Press(kEsc);
+  EXPECT_EQ(RunMenuCommand(unchanged.s), NextStep::Quit);
+  EXPECT_EQ(unchanged.host.frames.size(), 1u);
 }
 
 TEST(Commands, MainMenuTextsInItemOrder) {
   Step step;
   step.host.Press(kEsc);
   RunMenuCommand(step.s);
+  ASSERT_EQ(step.host.frames.size(), 1u);
+  const CellGrid& menu = step.host.frames[0].cells;
+  auto padded = [](std::string text) {
+    text.resize(15, ' ');
+    return text;
+  };
   for (int item = 1; item <= 11; ++item)
-    EXPECT_EQ(step.s.MenuItems[item], Entry(kKnownValues[static_cast<std::size_t>(item - 1)].menuText)) << item;
-  EXPECT_EQ(step.s.MenuItems[12], Entry("DEFAULT VALUES"));
-  EXPECT_EQ(step.s.MenuItems[13], Entry("SUPER VALUES"));
-  EXPECT_EQ(step.s.MenuItems[14], Entry("TOUGH VALUES"));
-  EXPECT_EQ(step.s.MenuItems[15], Entry("SAVE CHANGES"));
-  EXPECT_EQ(step.s.MenuItems[16], Entry("DISCARD CHANGES"));
+    EXPECT_EQ(MenuRow(menu, 14 + item), padded(kKnownValues[static_cast<std::size_t>(item - 1)].menuText)) << item;
+  EXPECT_EQ(MenuRow(menu, 26), "DEFAULT VALUES ");
+  EXPECT_EQ(MenuRow(menu, 27), "SUPER VALUES   ");
+  EXPECT_EQ(MenuRow(menu, 28), "TOUGH VALUES   ");
+  EXPECT_EQ(MenuRow(menu, 29), "SAVE CHANGES   ");
+  EXPECT_EQ(MenuRow(menu, 30), "DISCARD CHANGES");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(ConsoleTest, NextCellPendingWrapAndScrollCount) {
     TextConsole con(h);
     con.SetScreenSize(80, 50);
     PrintAt(con, "mark", 1, 10, 7, 0);
-    con.MoveCursorAfter(80, static_cast<float>(c.row));
+    con.MoveCursorAfter(80, c.row);
     EXPECT_EQ(con.CursorColumn(), 81) << "row " << c.row;
     EXPECT_EQ(con.ScrollCount(), 0u) << "row " << c.row;
     EXPECT_EQ(con.ToNextCell(), c.next) << "row " << c.row;
@@ -114,7 +114,7 @@ TEST_F(ConsoleTest, ClearScreenBlanksAllRowsInCurrentColours) {
 
 TEST_F(ConsoleTest, ColourAttributes) {
   struct Case {
-    float fg, bg;
+    int fg, bg;
     std::uint8_t attr;
   } cases[] = {{7, 0, 0x07}, {15, 1, 0x1F}, {20, 9, 0x94}, {31, 15, 0xFF}, {16, 8, 0x80}, {4, 0, 0x04}};
   for (const auto& c : cases) {
@@ -123,22 +123,11 @@ TEST_F(ConsoleTest, ColourAttributes) {
   }
 }
 
-TEST_F(ConsoleTest, RealsRoundHalfToEven) {
-  struct Case {
-    float in;
-    int out;
-  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {1.4f, 1}, {1.6f, 2}, {-1.5f, -2}, {0.5f, 0}, {79.5f, 80}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
-  console.MoveCursor(2.5f, 3.5f);
-  EXPECT_EQ(console.CursorColumn(), 2);
-  EXPECT_EQ(console.CursorRow(), 4);
-}
-
 TEST_F(ConsoleTest, BadArgumentsAreTheConsoleError) {
   console.MoveCursor(1, 50);  // row 50 is fine
   struct Case {
     const char* what;
-    float a, b;
+    int a, b;
     bool move;
   } cases[] = {{"row 0", 1, 0, true},      {"row 51", 1, 51, true},   {"column 0", 0, 1, true},
                {"column 81", 81, 1, true}, {"negative", -1, 5, true}, {"fg 32", 32, 0, false},
@@ -176,16 +165,16 @@ TEST(ConsoleScreenSize, FailsWhenDisplayCannotShow80x50) {
   EXPECT_EQ(host.opens, 0);
 }
 
-TEST(ConsoleKeys, PollKeyTexts) {
+TEST(ConsoleKeys, PollKeyTakesTheKeysInOrderAndNeverWaits) {
   MemoryHost host;
   TextConsole console(host);
-  EXPECT_EQ(console.PollKey(), "");  // nothing typed: at once
   host.PressAll({Key{0, 72}, Key{'H', 35}, Key{0, 0}});
-  console.WaitForKey();
-  EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));
-  EXPECT_EQ(console.PollKey(), "H");
-  EXPECT_EQ(console.PollKey(), std::string("\0\0", 2));
-  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey(), std::nullopt);  // nothing typed yet: at once
+  EXPECT_EQ(console.ReadKey(), (Key{0, 72}));
+  EXPECT_EQ(console.PollKey(), (Key{'H', 35}));
+  EXPECT_EQ(console.PollKey(), (Key{0, 0}));
+  EXPECT_EQ(console.PollKey(), std::nullopt);
+  EXPECT_EQ(host.waits, 1);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(DrawBoxTest, FullScreenBoxScrollsNothing) {
 }
 
 TEST_F(DrawBoxTest, BoxOverTextKeepsOnlyWhatIsOutside) {
-  for (int r = 1; r <= 6; ++r) PrintAt(console, "abcdefghijklmnop", 1, static_cast<float>(r), 7, 0);
+  for (int r = 1; r <= 6; ++r) PrintAt(console, "abcdefghijklmnop", 1, r, 7, 0);
   DrawBox(console, 3, 2, 9, 5, 1, 0, 0);  // black on black: an invisible frame
   DrawBox(console, 11, 3, 14, 6, 2, 14, 1);
   EXPECT_TRUE(dvtest::MatchesGolden(Dump(1, 6, 1, 17), "draw_box_over_text"));
@@ -81,6 +81,20 @@ TEST_F(DrawBoxTest, CountsRoundedFromTheReals) {
   EXPECT_EQ(Row(1, 1, 5), "┌─ ┐ ");
   EXPECT_EQ(Row(2, 1, 5), "│  │ ");
   EXPECT_EQ(Row(3, 1, 5), "└─ ┘ ");
+}
+
+// Places are reals too: 2.5 stands for column 2, 3.5 for row 4.
+TEST_F(DrawBoxTest, RealsRoundHalfToEven) {
+  struct Case {
+    float in;
+    int out;
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {1.4f, 1}, {1.6f, 2}, {-1.5f, -2}, {0.5f, 0}, {79.5f, 80}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+
+  DrawBox(console, 2.5f, 3.5f, 5, 5, 1, 7, 0);
+  EXPECT_EQ(Row(3, 1, 6), "      ");
+  EXPECT_EQ(Row(4, 1, 6), " ┌─ ┐ ");
+  EXPECT_EQ(Row(5, 1, 6), " └─ ┘ ");
 }
 
 struct BadBox {

@@ -38,7 +38,7 @@ class EditLineTest : public ::testing::Test {
   void Script(const std::vector<Batch>& batches) {
     for (const Batch& b : batches) host.PressAll(b);
   }
-  std::string Run(const std::vector<Batch>& batches, float column = 1, float row = 1) {
+  std::string Run(const std::vector<Batch>& batches, int column = 1, int row = 1) {
     SetPosColor(console, column, row, 15, 1);
     Script(batches);
     return EditLine(console);
@@ -317,7 +317,7 @@ TEST_F(EditLineTest, CursorAfterColumn80IsOnTheNextRow) {
     con.SetScreenSize(80, 50);
     con.ClearScreen();
     PrintAt(con, "mark", 1, 30, 7, 0);
-    SetPosColor(con, 19, static_cast<float>(c.startRow), 15, 0);
+    SetPosColor(con, 19, c.startRow, 15, 0);
     h.Type(text);
     h.Press(Key{0, kLeft});
     h.Press(Key{0, kRight});
@@ -349,7 +349,7 @@ TEST_F(EditLineTest, BreakAfterALineEndingInColumn80) {
     TextConsole con(h);
     con.SetScreenSize(80, 50);
     con.ClearScreen();
-    SetPosColor(con, 71, static_cast<float>(startRow), 15, 0);
+    SetPosColor(con, 71, startRow, 15, 0);
     h.Type("0123456789");
     h.Type("\x03");
     EXPECT_THROW(EditLine(con), BreakStop);
@@ -436,7 +436,7 @@ TEST_F(EditLineTest, BreakStopAfterTheTypedText) {
     con.DiscardTypeahead();
     con.PrintRaw("*Break*");
     EXPECT_EQ(dvtest::RowText(con.Cells(), 10, 4, 16), " abc*Break*  ") << c.what;
-    EXPECT_EQ(con.PollKey(), "") << c.what;
+    EXPECT_EQ(con.PollKey(), std::nullopt) << c.what;
   }
 }
 

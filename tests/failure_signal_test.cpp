@@ -59,8 +59,7 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
 
   gHandled = 0;
   GameValues v = ValuePresets[1];
-  std::int16_t pending = 1;
-  SaveValues(file, v, pending);
+  SaveValues(file, v);
   if (gHandled != 1) return "the signal was acted on " + std::to_string(gHandled) + " times during the save";
 
   unsigned char done[84];

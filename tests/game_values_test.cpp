@@ -44,17 +44,17 @@ void PutAll(Bytes& b, const GameValues& v) {
 
 GameValues Distinct() {
   GameValues v;
-  v.InitialArmor = 0x0102;
-  v.InitialHealth = 100;
-  v.InitialBullets = 0x03040506;
-  v.MaxBullets = 0x0708090A;
-  v.MaxShells = 1000000;
-  v.MaxCells = 0x11121314;
-  v.MaxRockets = 0x15161718;
-  v.ItemBullets = 0x191A1B1C;
-  v.ItemShells = 0x1D1E1F20;
-  v.ItemCells = 0x21222324;
-  v.ItemRockets = 0x25262728;
+  v[ValueId::InitialArmor] = 0x0102;
+  v[ValueId::InitialHealth] = 100;
+  v[ValueId::InitialBullets] = 0x03040506;
+  v[ValueId::MaxBullets] = 0x0708090A;
+  v[ValueId::MaxShells] = 1000000;
+  v[ValueId::MaxCells] = 0x11121314;
+  v[ValueId::MaxRockets] = 0x15161718;
+  v[ValueId::ItemBullets] = 0x191A1B1C;
+  v[ValueId::ItemShells] = 0x1D1E1F20;
+  v[ValueId::ItemCells] = 0x21222324;
+  v[ValueId::ItemRockets] = 0x25262728;
   return v;
 }
 
@@ -71,11 +71,11 @@ class GameValuesFile : public ::testing::Test {
     LoadValues(file, v);
     return v;
   }
-  Bytes Save(const Bytes& content, const GameValues& v, std::int16_t& pending) {
+  Bytes Save(const Bytes& content, const GameValues& v) {
     dvtest::WriteBytes(path, content);
     GameFile file;
     file.Open(dir.path());
-    SaveValues(file, v, pending);
+    SaveValues(file, v);
     file.Close();
     return dvtest::ReadBytes(path);
   }
@@ -84,9 +84,7 @@ class GameValuesFile : public ::testing::Test {
 TEST_F(GameValuesFile, SaveWritesThePatchAndEachFieldAtItsPlaceAndNothingElse) {
   const Bytes before = Pattern(kFullSize + 1000);
   const GameValues v = Distinct();
-  std::int16_t pending = 1;
-  const Bytes after = Save(before, v, pending);
-  EXPECT_EQ(pending, 0);
+  const Bytes after = Save(before, v);
   ASSERT_EQ(after.size(), before.size());
 
   // The patch and InitialArmor: six consecutive bytes.
@@ -113,25 +111,24 @@ TEST_F(GameValuesFile, LoadTakesEachFieldFromItsPlace) {
   PutLE(content, 324776, 0xFFFF, 2);
   PutLE(content, 548376, 0x80000000, 4);
   GameValues odd = Load(content);
-  EXPECT_EQ(odd.InitialArmor, -1);
-  EXPECT_EQ(odd.ItemRockets, INT32_MIN);
+  EXPECT_EQ(odd[ValueId::InitialArmor], -1);
+  EXPECT_EQ(odd[ValueId::ItemRockets], INT32_MIN);
 }
 
 TEST_F(GameValuesFile, SavedValuesLoadBackIncludingNegativeAndExtremeOnes) {
   GameValues v;
-  v.InitialArmor = INT16_MIN;
-  v.InitialHealth = -1;
-  v.InitialBullets = INT32_MIN;
-  v.MaxBullets = INT32_MAX;
-  v.MaxShells = -1;
-  v.MaxCells = -1000000;
-  v.MaxRockets = 0;
-  v.ItemBullets = -2;
-  v.ItemShells = INT16_MIN - 1;
-  v.ItemCells = 65536;
-  v.ItemRockets = -256;
-  std::int16_t pending = 1;
-  Save(dvtest::SampleBytes(), v, pending);
+  v[ValueId::InitialArmor] = INT16_MIN;
+  v[ValueId::InitialHealth] = -1;
+  v[ValueId::InitialBullets] = INT32_MIN;
+  v[ValueId::MaxBullets] = INT32_MAX;
+  v[ValueId::MaxShells] = -1;
+  v[ValueId::MaxCells] = -1000000;
+  v[ValueId::MaxRockets] = 0;
+  v[ValueId::ItemBullets] = -2;
+  v[ValueId::ItemShells] = INT16_MIN - 1;
+  v[ValueId::ItemCells] = 65536;
+  v[ValueId::ItemRockets] = -256;
+  Save(dvtest::SampleBytes(), v);
   GameFile file;
   file.Open(dir.path());
   GameValues back;
@@ -173,10 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Cuts, GameValuesShortFile,
 TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   EXPECT_EQ(Load({}), GameValues{});
   const GameValues v = Distinct();
-  std::int16_t pending = 1;
-  const Bytes after = Save({}, v, pending);
+  const Bytes after = Save({}, v);
   ASSERT_EQ(after.size(), kFullSize);
-  EXPECT_EQ(pending, 0);
   Bytes want(kFullSize, 0);  // what lies between the items: never written
   PutLE(want, kPatchOffset, 0x2E45C700, 4);
   PutAll(want, v);
@@ -184,7 +179,7 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
 }
 
 #ifndef _WIN32  // a file-size limit is POSIX's
-TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
+TEST_F(GameValuesFile, ASaveThatFailsKeepsWhatWasWritten) {
   // A file-size limit two bytes into MaxBullets: the first four writes land,
   // the fifth stores two of its four bytes.
   const Bytes before = dvtest::SampleBytes();
@@ -196,20 +191,19 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
     };
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string result;
-    std::int16_t pending = 1;
     try {
       GameFile file;
       file.Open(dir.path());
-      SaveValues(file, Distinct(), pending);
+      SaveValues(file, Distinct());
       result = "no failure";
     } catch (const FatalError& e) {
       result = std::string(e.message);
     }
-    return result + " pending=" + std::to_string(pending);
+    return result;
   });
   ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
   const std::string& result = child.text;
-  EXPECT_EQ(result, "Disk full pending=1");
+  EXPECT_EQ(result, "Disk full");
 
   Bytes want = before;
   const GameValues v = Distinct();
@@ -220,7 +214,7 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsChangesPendingAndWhatWasWritten) {
                                         [&](const KnownValue& known) { return known.name == std::string_view(name); });
     PutLE(want, k.offset, FieldByName(v, name), k.bytes);
   }
-  PutLE(want, 548348, v.MaxBullets, 2);  // the two bytes below the limit
+  PutLE(want, 548348, v[ValueId::MaxBullets], 2);  // the two bytes below the limit
   EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
 
@@ -256,39 +250,24 @@ INSTANTIATE_TEST_SUITE_P(BelowOne, BadRecordNumber, ::testing::Values(0L, -1L), 
   return info.param == 0 ? std::string("Zero") : "Minus" + std::to_string(-info.param);
 });
 
-// Other code finds a value by its key; each key must reach its own field and
-// carry what the tests know of that value.
+// Each row of the program's table agrees with what the tests know of that
+// value.
 class ValueTableRow : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(ValueTableRow, KeyReachesItsFieldAndAgreesWithTheTestsTable) {
+TEST_P(ValueTableRow, AgreesWithTheTestsTable) {
   const KnownValue& known = kKnownValues[GetParam()];
-  const ValueInfo* row = FindValue(known.name);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row, &kValueTable[GetParam()]) << "menu order";
-  EXPECT_EQ(&Info(row->id), row);
-
-  GameValues v;
-  row->field.Set(v, 0x1234);
-  for (const KnownValue& other : kKnownValues)
-    EXPECT_EQ(FieldByName(v, other.name), other.name == known.name ? 0x1234 : 0) << other.name;
-  EXPECT_EQ(row->field.Get(v), 0x1234);
-
-  EXPECT_EQ(row->Offset(), static_cast<long>(known.offset));
-  EXPECT_EQ(row->Bytes(), static_cast<std::size_t>(known.bytes));
-  EXPECT_EQ(row->range.min, 0);
-  EXPECT_EQ(row->range.max, known.max);
-  EXPECT_EQ(row->menuText, known.menuText);
-  EXPECT_EQ(row->presets, known.presets);
+  const ValueInfo& row = kValueTable[GetParam()];
+  EXPECT_EQ(&Info(row.id), &row) << "menu order";
+  EXPECT_EQ(row.Offset(), static_cast<long>(known.offset));
+  EXPECT_EQ(row.Bytes(), static_cast<std::size_t>(known.bytes));
+  EXPECT_EQ(row.range.min, 0);
+  EXPECT_EQ(row.range.max, known.max);
+  EXPECT_EQ(row.menuText, known.menuText);
+  EXPECT_EQ(row.presets, known.presets);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachValue, ValueTableRow, ::testing::Range<std::size_t>(0, kKnownValues.size()),
                          [](const auto& info) { return std::string(kKnownValues[info.param].name); });
-
-TEST(ValueTable, AnUnknownKeyFindsNothing) {
-  EXPECT_EQ(FindValue("MaxArmor"), nullptr);
-  EXPECT_EQ(FindValue(""), nullptr);
-  EXPECT_EQ(FindValue("maxshells"), nullptr);
-}
 
 }  // namespace
 }  // namespace dv

@@ -1,11 +1,12 @@
 // The menu selector: which keys move the bar, what is chosen, what is drawn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/MenuSelect.h"
-#include "editor/Session.h"
 #include "platform/memory/MemoryHost.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"
@@ -29,22 +30,18 @@ using dvtest::kUp;
 // highlight (15 on 2) and the chosen item (15 on 4) are told apart.
 struct Menu {
   Menu() {
-    s.console.SetScreenSize(80, 50);
-    s.console.ClearScreen();
-    s.MenuItems.Store(1, "SHORT");
-    s.MenuItems.Store(2, "TEN CHARS!");
-    s.MenuItems.Store(3, "A TEXT LONGER THAN THE WIDTH");
-    s.MenuItems.Store(4, "LAST");
-    s.MenuItems.Store(5, "NOT SHOWN");
+    console.SetScreenSize(80, 50);
+    console.ClearScreen();
   }
   int Run() {
-    MenuSelect(s, 18, 14, 4, 10, 1, 0, 3, 4, 2, 15);
-    return static_cast<int>(s.MenuChoice);
+    static constexpr std::array<std::string_view, 4> kItems{"SHORT", "TEN CHARS!", "A TEXT LONGER THAN THE WIDTH",
+                                                            "LAST"};
+    return MenuSelect(console, kItems, MenuLook{18, 14, 10, 1, 0, 3, 4, 2, 15});
   }
-  std::uint8_t AttrAt(int column, int row) const { return s.console.CellAt(column, row).attr; }
+  std::uint8_t AttrAt(int column, int row) const { return console.CellAt(column, row).attr; }
 
   MemoryHost host;
-  Session s{host};
+  TextConsole console{host};
 };
 
 struct KeyCase {
@@ -95,10 +92,9 @@ TEST(MenuSelect, DrawsTheListAndLeavesTheChosenItem) {
     EXPECT_EQ(menu.AttrAt(c, 16), 0x4F) << "chosen item, column " << c;
     EXPECT_EQ(menu.AttrAt(c, 15), 0x24) << "other item, column " << c;
   }
-  EXPECT_EQ(menu.s.console.CursorColumn(), 1);
-  EXPECT_EQ(menu.s.console.CursorRow(), 1);
-  EXPECT_EQ(menu.s.console.Foreground(), 1);
-  EXPECT_EQ(menu.s.console.Background(), 0);
+  EXPECT_EQ(menu.console.CursorColumn(), 1);
+  EXPECT_EQ(menu.console.CursorRow(), 1);
+  EXPECT_EQ(menu.console.Attribute(), 0x01) << "left in 1 on 0";
 }
 
 TEST(MenuSelect, EachCallStartsOnTheFirstItem) {

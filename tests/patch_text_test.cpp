@@ -105,7 +105,7 @@ TEST(PatchText, ThePatchLeavesUnsetValuesAsTheyWere) {
   ASSERT_FALSE(r.refusal);
   GameValues before{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   GameValues want = before;
-  want.ItemCells = 77;
+  want[ValueId::ItemCells] = 77;
   EXPECT_EQ(Applied(r, before), want);
 }
 
@@ -124,14 +124,14 @@ TEST(PatchText, WhatIsWrittenReadsBackTheSame) {
     }
     EXPECT_TRUE(r.notes.empty());
     GameValues back = Applied(r, GameValues{});
-    back.InitialArmor = values.InitialArmor;
+    back[ValueId::InitialArmor] = values[ValueId::InitialArmor];
     EXPECT_EQ(back, values);
   }
 }
 
 TEST(PatchText, TheArmourIsOnlyAComment) {
   GameValues values;
-  values.InitialArmor = 123;
+  values[ValueId::InitialArmor] = 123;
   std::string text = WritePatch(values, "DOOM.EXE", "1");
   EXPECT_NE(text.find("\n# Initial armor 123: this format has no field for it"), std::string::npos) << text;
   EXPECT_FALSE(ReadPatch(text).values[0]);

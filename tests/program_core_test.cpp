@@ -119,11 +119,19 @@ TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
 
 #endif
 
-TEST(ProgramCore, EachFailingSiteNamesItsOwnAddress) {
-  FatalError a(msg::kDiskFull);
-  FatalError b(msg::kDiskFull);
-  EXPECT_NE(FatalReportText(a), FatalReportText(b));
-  EXPECT_EQ(FatalReportText(a).substr(0, 13), "\r\nDisk full i");
+// The address names the file as well as the line: raise sites on the same
+// line of different files are told apart.
+TEST(ProgramCore, SitesOnTheSameLineOfDifferentFilesHaveDifferentAddresses) {
+  const SourceLocation site = SourceLocation::current();
+  const std::string here = FatalReportText(FatalError(msg::kDiskFull, site));
+  EXPECT_EQ(here.substr(0, 13), "\r\nDisk full i");
+  for (const char* other : {"GameFile.cpp", "GameValues.cpp", "TextConsole.cpp"}) {
+    const std::string there = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(other, site.line())));
+    EXPECT_NE(there, here) << other;
+    EXPECT_EQ(there.size(), here.size()) << other;
+  }
+  EXPECT_NE(FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of("GameFile.cpp", 40))),
+            FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of("DrawBox.cpp", 40))));
 }
 
 }  // namespace

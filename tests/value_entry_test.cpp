@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
-#include "editor/Session.h"
 #include "editor/ValueEntry.h"
 #include "platform/memory/MemoryHost.h"
 #include "support/TestSupport.h"
@@ -14,23 +14,25 @@ namespace {
 
 enum class Variant { Integer, Long };
 
-std::string Rule(int n) {
+std::string Repeat(std::string_view glyph, int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) text += "─";
+  for (int i = 0; i < n; ++i) text += glyph;
   return text;
+}
+
+// A value of the width the variant stands for, with the range given.
+ValueInfo ValueOf(Variant variant, ValueRange range) {
+  return {ValueId::InitialArmor, "", "", variant == Variant::Integer ? Width::Int16 : Width::Int32, range, 1, {}};
 }
 
 struct Dialog {
   explicit Dialog(Variant v = Variant::Integer) : variant(v) {
-    s.console.SetScreenSize(80, 50);
-    s.console.ClearScreen();
+    console.SetScreenSize(80, 50);
+    console.ClearScreen();
   }
-  // The arguments the main menu passes for its first item.
-  void Run(float top = 14) {
-    if (variant == Variant::Integer)
-      EnterIntegerValue(s, 0, 200, 18, top, 1, 0, 15, 0, 3);
-    else
-      EnterLongValue(s, 0, 1000000, 18, top, 1, 0, 15, 0, 3);
+  // As the main menu opens it for its first item.
+  std::int32_t Run() {
+    return EnterValue(console, ValueOf(variant, variant == Variant::Integer ? kPlayerRange : kAmmoRange), 15);
   }
   std::string Row(std::size_t frame, int row, int first = 1, int last = 80) const {
     return dvtest::RowText(host.frames.at(frame).cells, row, first, last);
@@ -38,7 +40,7 @@ struct Dialog {
 
   Variant variant;
   MemoryHost host;
-  Session s{host};
+  TextConsole console{host};
 };
 
 TEST(ValueEntry, AcceptsOnlyValuesInTheRange) {
@@ -75,42 +77,40 @@ TEST(ValueEntry, AcceptsOnlyValuesInTheRange) {
       d.host.Type("x");  // any key after the message
       d.host.Type("9\r");
     }
-    d.Run();
-    EXPECT_EQ(d.s.EnteredValue, c.accepted ? c.value : 9) << "[" << c.typed << "]";
+    EXPECT_EQ(d.Run(), c.accepted ? c.value : 9) << "[" << c.typed << "]";
     EXPECT_EQ(d.host.KeysLeft(), 0u) << "[" << c.typed << "]";
     bool invalidShown = d.host.frames.size() > 1 && d.Row(1, 15, 19, 47) == "INVALID ENTRY, PRESS A KEY...";
     EXPECT_EQ(invalidShown, !c.accepted) << "[" << c.typed << "]";
   }
 }
 
-TEST(ValueEntry, ParametersPlaceAndColourTheDialog) {
-  // Unusual range, place, colours and style, so that each parameter shows
-  // where it goes: frame 2 on 1, input 14 on 5, single-line frame.
+TEST(ValueEntry, TheRangeAndTheRowPlaceTheDialogAndItsTitle) {
+  // An unusual range and row, so that each shows where it goes.
   MemoryHost host;
-  Session s{host};
-  s.console.SetScreenSize(80, 50);
-  s.console.ClearScreen();
+  TextConsole console(host);
+  console.SetScreenSize(80, 50);
+  console.ClearScreen();
   host.Type("42\r");
   host.Type("x");
   host.Type("-5\r");
-  EnterIntegerValue(s, -5, 7, 10, 30, 2, 1, 14, 5, 1);
-  EXPECT_EQ(s.EnteredValue, -5);
+  EXPECT_EQ(EnterValue(console, ValueOf(Variant::Integer, {-5, 7}), 31), -5);
   ASSERT_EQ(host.frames.size(), 3u);
 
+  // Columns 18 to 48, rows 30 to 32, a half-block frame in 1 on 0.
   const auto& fresh = host.frames[0].cells;
-  EXPECT_EQ(dvtest::RowText(fresh, 30, 10, 40), "┌─ENTER VALUE (-5 TO 7 )" + Rule(6) + "┐");
-  EXPECT_EQ(dvtest::RowText(fresh, 31, 10, 40), "│" + std::string(29, ' ') + "│");
-  EXPECT_EQ(dvtest::RowText(fresh, 32, 10, 40), "└" + Rule(29) + "┘");
-  for (int c = 10; c <= 40; ++c) EXPECT_EQ(fresh[CellIndex(c, 30)].attr, 0x12) << "title row, column " << c;
-  EXPECT_EQ(host.frames[0].cursor, (CursorView{11, 31, true, CursorShape::Underline}));
+  EXPECT_EQ(dvtest::RowText(fresh, 30, 18, 48), "▄▄ENTER VALUE (-5 TO 7 )" + Repeat("▄", 7));
+  EXPECT_EQ(dvtest::RowText(fresh, 31, 18, 48), "▌" + std::string(29, ' ') + "▐");
+  EXPECT_EQ(dvtest::RowText(fresh, 32, 18, 48), Repeat("▀", 31));
+  for (int c = 18; c <= 48; ++c) EXPECT_EQ(fresh[CellIndex(c, 30)].attr, 0x01) << "title row, column " << c;
+  EXPECT_EQ(host.frames[0].cursor, (CursorView{19, 31, true, CursorShape::Underline}));
 
   const auto& invalid = host.frames[1].cells;
-  EXPECT_EQ(dvtest::RowText(invalid, 30, 10, 40), "┌" + Rule(29) + "┐");
-  EXPECT_EQ(dvtest::RowText(invalid, 31, 11, 39), "INVALID ENTRY, PRESS A KEY...");
-  for (int c = 11; c <= 39; ++c) EXPECT_EQ(invalid[CellIndex(c, 31)].attr, 0x04) << "message, column " << c;
+  EXPECT_EQ(dvtest::RowText(invalid, 30, 18, 48), Repeat("▄", 31));
+  EXPECT_EQ(dvtest::RowText(invalid, 31, 19, 47), "INVALID ENTRY, PRESS A KEY...");
+  for (int c = 19; c <= 47; ++c) EXPECT_EQ(invalid[CellIndex(c, 31)].attr, 0x04) << "message, column " << c;
 
-  EXPECT_EQ(s.console.CellAt(11, 31), (Cell{'-', 0x5E}));
-  EXPECT_EQ(s.console.CellAt(12, 31), (Cell{'5', 0x5E}));
+  EXPECT_EQ(console.CellAt(19, 31), (Cell{'-', 0x0F}));
+  EXPECT_EQ(console.CellAt(20, 31), (Cell{'5', 0x0F}));
 }
 
 TEST(ValueEntry, RedoFromStartBelowTheLineAndAgain) {
@@ -118,8 +118,7 @@ TEST(ValueEntry, RedoFromStartBelowTheLineAndAgain) {
   d.host.Type("1,5\r");
   d.host.Type("2,5\r");
   d.host.Type("\"1,000\"\r");
-  d.Run();
-  EXPECT_EQ(d.s.EnteredValue, 1000);
+  EXPECT_EQ(d.Run(), 1000);
   ASSERT_EQ(d.host.frames.size(), 3u);
   // Each line with a comma: "Redo from start" two rows below it, the next
   // line one row further, at column 1.

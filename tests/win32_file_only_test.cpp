@@ -75,14 +75,12 @@ TEST(Win32File, AReadOnlyFileOpensForReadingAndRefusesTheFirstWrite) {
     file.Open(dir.path());
     GameValues values;
     LoadValues(file, values);
-    EXPECT_EQ(values.InitialHealth, 100);
-    std::int16_t pending = 1;
+    EXPECT_EQ(values[ValueId::InitialHealth], 100);
     try {
-      SaveValues(file, values, pending);
+      SaveValues(file, values);
     } catch (const FatalError& e) {
       message = e.message;
     }
-    EXPECT_EQ(pending, 1);
   }
   EXPECT_EQ(message, "Path/File access error");
   SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);

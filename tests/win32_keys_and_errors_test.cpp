@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Win32, KeyEventTable, ::testing::ValuesIn(kKeyCases), [
 
 // What the menu and the line editor decide on: the key's text.
 TEST(Win32KeyText, ExtendedKeysGiveZeroAndTheScanCodeOrdinaryOnesTheCharacter) {
-  EXPECT_EQ(KeyText(*KeyFromEvent(Down(vk::kLeft, 75, 0, kCtrl))), std::string("\0\x73", 2));
-  EXPECT_EQ(KeyText(*KeyFromEvent(Down('X', 45, u'x', kAlt))), std::string("\0\x2d", 2));
-  EXPECT_EQ(KeyText(*KeyFromEvent(Down(vk::kEscape, 1, 0))), "\x1b");
+  EXPECT_EQ(KeyFromEvent(Down(vk::kLeft, 75, 0, kCtrl)), (Key{0, 0x73}));
+  EXPECT_EQ(KeyFromEvent(Down('X', 45, u'x', kAlt)), (Key{0, 0x2d}));
+  EXPECT_EQ(KeyFromEvent(Down(vk::kEscape, 1, 0))->ch, 0x1b);
 }
 
 TEST(Win32Cp437, EveryCodeFromItsGlyphAndBack) {

@@ -1,13 +1,22 @@
 #include "console/DrawBox.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "console/ConsoleError.h"
 #include "console/NumberText.h"
-#include "console/ScreenRoutines.h"
 
 namespace dv {
+
+int RoundHalfEven(float value) {
+  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw ConsoleError();
+  float floor = std::floor(value);
+  float diff = value - floor;
+  float result = floor;
+  if (diff > 0.5f || (diff == 0.5f && std::fmod(floor, 2.0f) != 0.0f)) result = floor + 1.0f;
+  return static_cast<int>(result);
+}
 
 namespace {
 
@@ -29,6 +38,19 @@ std::string Repeat(std::uint8_t ch, float count) {
 
 std::string One(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
 
+// PrintAt with the arguments as reals, each rounded as it is used: a bad one
+// fails where PrintAt would.
+void PrintPiece(TextConsole& console, std::string_view text, float column, float row, float foreground,
+                float background) {
+  const int c = RoundHalfEven(column);
+  const int r = RoundHalfEven(row);
+  console.MoveCursor(c, r);
+  const int fg = RoundHalfEven(foreground);
+  const int bg = RoundHalfEven(background);
+  console.SetColor(fg, bg);
+  console.PrintText(text);
+}
+
 }  // namespace
 
 void DrawBox(TextConsole& console, float left, float top, float right, float bottom, float style, float foreground,
@@ -42,19 +64,19 @@ void DrawBox(TextConsole& console, float left, float top, float right, float bot
     throw BoxErrorEnd{};
   }
 
-  PrintAt(console, Repeat(g->top, right - left), left, top, foreground, background);
-  PrintAt(console, Repeat(g->bottom, right - left), left, bottom, foreground, background);
+  PrintPiece(console, Repeat(g->top, right - left), left, top, foreground, background);
+  PrintPiece(console, Repeat(g->bottom, right - left), left, bottom, foreground, background);
   // Rows are reals like every other argument, rounded where they are used.
   // Each side text is made just before it is placed, so a bad count fails at
   // the first side row, after the edges.
   for (float r = top + 1.0f; r <= bottom - 1.0f; r += 1.0f) {
     std::string side = One(g->left) + Repeat(' ', right - left - 1.0f) + One(g->right);
-    PrintAt(console, side, left, r, foreground, background);
+    PrintPiece(console, side, left, r, foreground, background);
   }
-  PrintAt(console, One(g->topLeft), left, top, foreground, background);
-  PrintAt(console, One(g->bottomLeft), left, bottom, foreground, background);
-  PrintAt(console, One(g->topRight), right, top, foreground, background);
-  PrintAt(console, One(g->bottomRight), right, bottom, foreground, background);
+  PrintPiece(console, One(g->topLeft), left, top, foreground, background);
+  PrintPiece(console, One(g->bottomLeft), left, bottom, foreground, background);
+  PrintPiece(console, One(g->topRight), right, top, foreground, background);
+  PrintPiece(console, One(g->bottomRight), right, bottom, foreground, background);
 }
 
 }  // namespace dv

@@ -5,6 +5,11 @@
 
 namespace dv {
 
+// DrawBox takes its numbers as reals; one that stands for a place, a count
+// or a colour is rounded this way: to nearest, a half to even. Outside the
+// 16-bit range, or not a number, it is the console error.
+int RoundHalfEven(float value);
+
 // Style 1 single line, 2 double line, 3 half block. A bad style or an empty
 // extent writes "DRAWBOX ERROR:" and the seven arguments at the cursor, then
 // ends the program (BoxErrorEnd); nothing of the box is drawn. An edge off

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/ConsoleError.h"
@@ -85,10 +87,9 @@ Action ControlAction(std::uint8_t code) {
   }
 }
 
-Action ActionOf(const std::string& key) {
-  if (key.size() == 2) return ExtendedAction(static_cast<std::uint8_t>(key[1]));
-  auto code = static_cast<std::uint8_t>(key[0]);
-  return code >= 32 ? Action::Text : ControlAction(code);
+Action ActionOf(Key key) {
+  if (key.ch == 0) return ExtendedAction(key.scan);
+  return key.ch >= 32 ? Action::Text : ControlAction(key.ch);
 }
 
 bool EndsInsertMode(Action a) {
@@ -133,11 +134,11 @@ class LineEditor {
     CursorHider hider{console_};
     for (;;) {
       PlaceCursor(pos_);
-      std::string key = NextKey();
+      const Key key = NextKey();
       Action action = ActionOf(key);
       if (EndsInsertMode(action)) insert_ = false;
       switch (action) {
-        case Action::Text: EnterText(TakeGroup(key)); break;
+        case Action::Text: EnterText(TakeGroup(key.ch)); break;
         case Action::Enter:
           pos_ = line_.size();
           if (!PlaceAfter(line_.size())) console_.LineEnd();
@@ -182,19 +183,28 @@ class LineEditor {
   }
 
  private:
-  std::string NextKey() {
-    std::string key = console_.PollKey();
-    if (!key.empty()) return key;
+  Key NextKey() {
+    if (std::optional<Key> key = std::exchange(held_, std::nullopt)) return *key;
+    if (std::optional<Key> key = console_.PollKey()) return *key;
     console_.ShowCursor(insert_ ? CursorShape::HalfBlock : CursorShape::Underline);
-    while ((key = console_.PollKey()).empty()) console_.WaitForKey();
+    const Key key = console_.ReadKey();
     console_.HideCursor();
     return key;
   }
 
-  // The first character and whatever characters are already waiting behind it.
-  std::string TakeGroup(std::string group) {
-    while (group.size() < kTypeaheadGroup && console_.KeyWaiting() && ActionOf(console_.PeekKey()) == Action::Text)
-      group += console_.PollKey();
+  // The first character and whatever characters are already waiting behind
+  // it; the key that ends the group is the next one handled.
+  std::string TakeGroup(std::uint8_t first) {
+    std::string group(1, static_cast<char>(first));
+    while (group.size() < kTypeaheadGroup) {
+      std::optional<Key> key = console_.PollKey();
+      if (!key) break;
+      if (ActionOf(*key) != Action::Text) {
+        held_ = key;
+        break;
+      }
+      group.push_back(static_cast<char>(key->ch));
+    }
     return group;
   }
 
@@ -254,7 +264,7 @@ class LineEditor {
   void PlaceCursor(std::size_t p) {
     while (cells_.size() <= p) Reach();
     const CellPlace cell = CellOf(p);
-    console_.MoveCursor(static_cast<float>(cell.column), static_cast<float>(cell.row));
+    console_.MoveCursor(cell.column, cell.row);
   }
 
   // Where writing the first n characters left the cursor: right of the last
@@ -272,7 +282,7 @@ class LineEditor {
       return false;
     }
     const CellPlace last = CellOf(n - 1);
-    console_.MoveCursorAfter(static_cast<float>(last.column), static_cast<float>(last.row));
+    console_.MoveCursorAfter(last.column, last.row);
     return false;
   }
 
@@ -280,6 +290,7 @@ class LineEditor {
   std::string line_;
   std::size_t pos_ = 0;
   bool insert_ = false;
+  std::optional<Key> held_;       // taken behind a group, not yet handled
   std::vector<NotedCell> cells_;  // the cell of each position the echo or the cursor has reached
 };
 

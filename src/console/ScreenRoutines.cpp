@@ -2,12 +2,12 @@
 
 namespace dv {
 
-void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground, float background) {
+void PrintAt(TextConsole& console, std::string_view text, int column, int row, int foreground, int background) {
   SetPosColor(console, column, row, foreground, background);
   console.PrintText(text);
 }
 
-void SetPosColor(TextConsole& console, float column, float row, float foreground, float background) {
+void SetPosColor(TextConsole& console, int column, int row, int foreground, int background) {
   console.MoveCursor(column, row);
   console.SetColor(foreground, background);
 }

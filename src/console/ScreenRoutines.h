@@ -8,8 +8,8 @@
 namespace dv {
 
 // MoveCursor, SetColor, then the text without a line end.
-void PrintAt(TextConsole& console, std::string_view text, float column, float row, float foreground, float background);
+void PrintAt(TextConsole& console, std::string_view text, int column, int row, int foreground, int background);
 // MoveCursor, then SetColor.
-void SetPosColor(TextConsole& console, float column, float row, float foreground, float background);
+void SetPosColor(TextConsole& console, int column, int row, int foreground, int background);
 
 }  // namespace dv

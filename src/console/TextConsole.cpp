@@ -1,35 +1,19 @@
 #include "console/TextConsole.h"
 
-#include <cmath>
-
 #include "console/ConsoleError.h"
 
 namespace dv {
 
-int RoundHalfEven(float value) {
-  if (!std::isfinite(value) || value < -32768.5f || value > 32767.5f) throw ConsoleError();
-  float floor = std::floor(value);
-  float diff = value - floor;
-  float result = floor;
-  if (diff > 0.5f || (diff == 0.5f && std::fmod(floor, 2.0f) != 0.0f)) result = floor + 1.0f;
-  return static_cast<int>(result);
-}
-
 namespace {
 
-// Positions and colour numbers: negative or above 255 is always the console error.
-int ConsoleNumber(float value, int low, int high) {
-  int n = RoundHalfEven(value);
-  if (n < 0 || n > 255 || n < low || n > high) throw ConsoleError();
+// Positions and colour numbers, each within its bounds (never below 0 or
+// above 255).
+int ConsoleNumber(int n, int low, int high) {
+  if (n < low || n > high) throw ConsoleError();
   return n;
 }
 
 }  // namespace
-
-std::string KeyText(const Key& key) {
-  if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
-  return std::string{'\0', static_cast<char>(key.scan)};
-}
 
 TextConsole::TextConsole(Host& host) : host_(host) { cells_.fill(Cell{' ', 0x07}); }
 
@@ -49,18 +33,16 @@ void TextConsole::ClearScreen() {
   row_ = 1;
 }
 
-void TextConsole::MoveCursor(float column, float row) {
+void TextConsole::MoveCursor(int column, int row) {
   int c = ConsoleNumber(column, 1, kColumns);
   int r = ConsoleNumber(row, 1, kRows);
   column_ = c;
   row_ = r;
 }
 
-void TextConsole::SetColor(float foreground, float background) {
+void TextConsole::SetColor(int foreground, int background) {
   int fg = ConsoleNumber(foreground, 0, 31);
   int bg = ConsoleNumber(background, 0, 15);
-  fg_ = fg;
-  bg_ = bg;
   attr_ = static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (fg >= 16 ? 0x80 : 0));
 }
 
@@ -97,7 +79,7 @@ CellPlace TextConsole::ToNextCell() {
   return {column_, row_};
 }
 
-void TextConsole::MoveCursorAfter(float column, float row) {
+void TextConsole::MoveCursorAfter(int column, int row) {
   MoveCursor(column, row);
   ++column_;
 }
@@ -115,35 +97,16 @@ void TextConsole::PrintText(std::string_view text, bool lineEnd) {
 
 void TextConsole::LineEnd() { NextRow(); }
 
-bool TextConsole::FillPending() {
-  if (!pending_.empty()) return true;
-  if (auto key = host_.TakeKey()) {
-    pending_.push_back(*key);
-    return true;
+std::optional<Key> TextConsole::PollKey() { return host_.TakeKey(); }
+
+void TextConsole::DiscardTypeahead() { host_.DiscardTypeahead(); }
+
+Key TextConsole::ReadKey() {
+  for (;;) {
+    if (std::optional<Key> key = host_.TakeKey()) return *key;
+    host_.Present(cells_, View());
+    host_.WaitForKey();
   }
-  return false;
-}
-
-std::string TextConsole::PollKey() {
-  if (!FillPending()) return {};
-  Key key = pending_.front();
-  pending_.pop_front();
-  return KeyText(key);
-}
-
-bool TextConsole::KeyWaiting() { return FillPending(); }
-
-std::string TextConsole::PeekKey() { return FillPending() ? KeyText(pending_.front()) : std::string{}; }
-
-void TextConsole::DiscardTypeahead() {
-  pending_.clear();
-  host_.DiscardTypeahead();
-}
-
-void TextConsole::WaitForKey() {
-  if (FillPending()) return;
-  host_.Present(cells_, View());
-  host_.WaitForKey();
 }
 
 void TextConsole::Bell() { host_.Bell(); }

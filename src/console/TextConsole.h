@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,34 +21,28 @@ struct CellPlace {
   bool operator==(const CellPlace&) const = default;
 };
 
-// The console rounds every real it is given this way: to nearest, a half to even.
-int RoundHalfEven(float value);
-
 class TextConsole {
  public:
   explicit TextConsole(Host& host);
 
-  // Operations; the reals are rounded as above and range-checked (the console
-  // error, "Illegal function call", for a bad one).
+  // Operations; places and colours are range-checked (the console error,
+  // "Illegal function call", for a bad one).
   void SetScreenSize(int columns, int rows);
   void ClearScreen();
-  void MoveCursor(float column, float row);
-  void SetColor(float foreground, float background);
+  void MoveCursor(int column, int row);
+  void SetColor(int foreground, int background);
   void PrintText(std::string_view text, bool lineEnd = false);
   // Writes into the cells at the cursor without the fit rule.
   void PrintRaw(std::string_view text);
   void LineEnd();
-  std::string PollKey();
+  // The key the host has waiting, taken out; never waits.
+  std::optional<Key> PollKey();
   void Bell();
   void RestoreScreen();
 
-  // Waiting for a key: brings the host up to date and blocks there, so that
-  // a caller's poll loop does not spin.
-  void WaitForKey();
-  // True when a key is waiting; takes nothing out.
-  bool KeyWaiting();
-  // The waiting key's text, left in the buffer ("" when none is waiting).
-  std::string PeekKey();
+  // Polls until a key comes. Between the polls it brings the host up to date
+  // and blocks there, so that the loop does not spin.
+  Key ReadKey();
   void DiscardTypeahead();
 
   // For the line editor, which notes the cells of its line as the echo
@@ -59,7 +53,7 @@ class TextConsole {
   CellPlace ToNextCell();
   // The cursor as a write into that cell leaves it: right of it, or in
   // pending wrap after column 80. Range-checked like MoveCursor.
-  void MoveCursorAfter(float column, float row);
+  void MoveCursorAfter(int column, int row);
   // How often the text area has scrolled so far.
   std::uint64_t ScrollCount() const { return scrolls_; }
   // Where a cell that stood on `row` stands after `scrolls` more scrolls:
@@ -75,8 +69,6 @@ class TextConsole {
   int CursorColumn() const { return column_; }  // 81 in pending wrap
   int CursorRow() const { return row_; }
   std::uint8_t Attribute() const { return attr_; }
-  int Foreground() const { return fg_; }
-  int Background() const { return bg_; }
   bool CursorVisible() const { return cursorVisible_; }
 
  private:
@@ -84,21 +76,15 @@ class TextConsole {
   void ScrollTextArea();
   void NextRow();
   CursorView View() const;
-  bool FillPending();
 
   Host& host_;
   CellGrid cells_{};
   int column_ = 1;
   int row_ = 1;
-  int fg_ = 7;
-  int bg_ = 0;
   std::uint8_t attr_ = 0x07;
   std::uint64_t scrolls_ = 0;
   bool cursorVisible_ = false;
   CursorShape cursorShape_ = CursorShape::Underline;
-  std::deque<Key> pending_;  // keys taken from the host but not yet polled
 };
-
-std::string KeyText(const Key& key);
 
 }  // namespace dv

@@ -29,12 +29,16 @@ inline constexpr std::array<std::string_view, kMainMenuItems> kMainMenuTexts = [
   texts[i++] = kDiscardText;
   return texts;
 }();
+// The exit question's two items.
+inline constexpr std::array<std::string_view, 2> kExitTexts{kSaveText, kDiscardText};
 
-// One pass of the main menu: pick an item and carry it out.
-void RunMenuCommand(Session& s);
+enum class NextStep { Continue, Quit };
 
-// Esc in the main menu: ends the run, asking first whether to save when
-// anything was changed.
+// One pass of the main menu: pick an item and carry it out. Quit after a
+// save, a discard, or Esc.
+NextStep RunMenuCommand(Session& s);
+
+// Esc in the main menu: asks first whether to save when anything was changed.
 void RunExitStep(Session& s);
 
 }  // namespace dv

@@ -1,66 +1,62 @@
 #include "editor/MenuSelect.h"
 
 #include <string>
+#include <vector>
 
 #include "console/DrawBox.h"
 #include "console/ScanCodes.h"
 #include "console/ScreenRoutines.h"
 #include "editor/Layout.h"
-#include "editor/Session.h"
 
 namespace dv {
 
 namespace {
 
-// Character codes; an ordinary key's text ends in its character.
+// Character codes.
 constexpr unsigned char kEnter = '\r';
 constexpr unsigned char kEsc = '\x1b';
 
 }  // namespace
 
-void MenuSelect(Session& s, float left, float top, float count, float width, float frameFg, float frameBg,
-                float frameStyle, float itemFg, float itemBg, float highlightFg) {
-  TextConsole& console = s.console;
-  DrawBox(console, left, top, left + width + 1, top + count + 1, frameStyle, frameFg, frameBg);
+int MenuSelect(TextConsole& console, std::span<const std::string_view> items, const MenuLook& look) {
+  const int count = static_cast<int>(items.size());
+  DrawBox(console, look.left, look.top, look.left + look.width + 1, look.top + count + 1, look.frameStyle, look.frameFg,
+          look.frameBg);
 
-  const int items = RoundHalfEven(count);
-  const std::size_t shown = static_cast<std::size_t>(RoundHalfEven(width) < 0 ? 0 : RoundHalfEven(width));
-  auto item = [&](int i) { return std::string_view(s.MenuItems[i]).substr(0, shown); };
-  auto row = [&](int i) { return top + static_cast<float>(i); };
+  std::vector<std::string> shown;
+  for (std::string_view item : items) {
+    std::string text(item.substr(0, static_cast<std::size_t>(look.width)));
+    text.resize(static_cast<std::size_t>(look.width), ' ');
+    shown.push_back(std::move(text));
+  }
+  auto show = [&](int i, int fg, int bg) { PrintAt(console, shown[i - 1], look.left + 1, look.top + i, fg, bg); };
 
   int current = 1;
-  bool finished = false;
-  while (!finished) {
-    for (int i = 1; i <= items; ++i) PrintAt(console, item(i), left + 1, row(i), itemFg, itemBg);
-    PrintAt(console, item(current), left + 1, row(current), highlightFg, itemBg);
+  int choice = -1;
+  while (choice < 0) {
+    for (int i = 1; i <= count; ++i) show(i, look.itemFg, look.itemBg);
+    show(current, look.highlightFg, look.itemBg);
 
-    for (bool moved = false; !moved && !finished;) {
-      std::string key;
-      while ((key = console.PollKey()).empty()) console.WaitForKey();
-      switch (static_cast<unsigned char>(key.back())) {
+    for (bool moved = false; !moved && choice < 0;) {
+      switch (console.ReadKey().LastCode()) {
         case scan::kUp:
-          if (--current <= 0) current = items;
+          if (--current <= 0) current = count;
           moved = true;
           break;
         case scan::kDown:
-          if (++current > items) current = 1;
+          if (++current > count) current = 1;
           moved = true;
           break;
-        case kEnter:
-          s.MenuChoice = static_cast<float>(current);
-          finished = true;
-          break;
-        case kEsc:
-          s.MenuChoice = 0;
-          finished = true;
-          break;
+        case kEnter: choice = current; break;
+        case kEsc: choice = 0; break;
         default: console.Bell(); break;
       }
     }
   }
 
-  PrintAt(console, item(current), left + 1, row(current), highlightFg, itemFg);
+  show(current, look.highlightFg, look.itemFg);
   SetPosColor(console, kMenuRestColumn, kMenuRestRow, kMenuRestFg, kMenuRestBg);
+  return choice;
 }
 
 }  // namespace dv

@@ -7,14 +7,11 @@
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
 #include "editor/Layout.h"
-#include "editor/Session.h"
 #include "editor/TypedText.h"
 
 namespace dv {
 
 namespace {
-
-enum class Variant { Integer, Long };
 
 constexpr std::string_view kInvalidEntry = "INVALID ENTRY, PRESS A KEY...";
 constexpr std::string_view kRedoFromStart = "Redo from start";
@@ -31,50 +28,39 @@ std::string ReadTypedLine(TextConsole& console) {
   return *typed;
 }
 
-void EnterValue(Session& s, Variant variant, float minValue, float maxValue, float left, float top, float frameFg,
-                float frameBg, float inputFg, float inputBg, float frameStyle) {
-  TextConsole& console = s.console;
-  const float right = left + (variant == Variant::Integer ? kDialogIntegerWidth : kDialogLongWidth);
-  const float bottom = top + kDialogHeight;
-  for (;;) {
-    DrawBox(console, left, top, right, bottom, frameStyle, frameFg, frameBg);
+}  // namespace
 
-    SetPosColor(console, left + kDialogTitleIndent, top, frameFg, frameBg);
+std::int32_t EnterValue(TextConsole& console, const ValueInfo& value, int row) {
+  const bool narrow = value.width == Width::Int16;
+  const int left = kDialogLeft;
+  const int top = row - 1;
+  const int right = left + (narrow ? kDialogIntegerWidth : kDialogLongWidth);
+  const int bottom = top + kDialogHeight;
+  const ValueRange range = value.range;
+  for (;;) {
+    DrawBox(console, left, top, right, bottom, kDialogFrameStyle, kDialogFrameFg, kDialogFrameBg);
+
+    SetPosColor(console, left + kDialogTitleIndent, top, kDialogFrameFg, kDialogFrameBg);
     console.PrintText("ENTER VALUE (");
-    PrintNumber(console, minValue);
-    if (variant == Variant::Integer) {
+    PrintNumber(console, range.min);
+    if (narrow) {
       console.PrintText("TO");
-      PrintNumber(console, maxValue);
+      PrintNumber(console, range.max);
     } else {
       console.PrintText("TO ");
-      PrintField(console, "#########", maxValue);
+      PrintField(console, "#########", static_cast<float>(range.max));  // a field's format is defined on reals
     }
     console.PrintText(")", true);
 
-    SetPosColor(console, left + kDialogInputIndent, top + 1, inputFg, inputBg);
+    SetPosColor(console, left + kDialogInputIndent, row, kDialogInputFg, kDialogInputBg);
     std::string typed = ReadTypedLine(console);
     double candidate = CandidateValue(FilterChars(typed, AllowedChars));
-    if (auto value = AcceptedValue(candidate, minValue, maxValue)) {
-      s.EnteredValue = *value;
-      return;
-    }
+    if (auto accepted = AcceptedValue(candidate, range.min, range.max)) return *accepted;
 
-    DrawBox(console, left, top, right, bottom, frameStyle, frameFg, frameBg);
-    PrintAt(console, kInvalidEntry, left + kDialogInputIndent, top + 1, kDialogMessageFg, kDialogMessageBg);
-    while (console.PollKey().empty()) console.WaitForKey();
+    DrawBox(console, left, top, right, bottom, kDialogFrameStyle, kDialogFrameFg, kDialogFrameBg);
+    PrintAt(console, kInvalidEntry, left + kDialogInputIndent, row, kDialogMessageFg, kDialogMessageBg);
+    console.ReadKey();
   }
-}
-
-}  // namespace
-
-void EnterIntegerValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg, float frameBg,
-                       float inputFg, float inputBg, float frameStyle) {
-  EnterValue(s, Variant::Integer, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
-}
-
-void EnterLongValue(Session& s, float minValue, float maxValue, float left, float top, float frameFg, float frameBg,
-                    float inputFg, float inputBg, float frameStyle) {
-  EnterValue(s, Variant::Long, minValue, maxValue, left, top, frameFg, frameBg, inputFg, inputBg, frameStyle);
 }
 
 }  // namespace dv

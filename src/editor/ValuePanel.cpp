@@ -6,19 +6,17 @@
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
 #include "editor/Layout.h"
-#include "editor/Session.h"
 #include "model/ValueTable.h"
 
 namespace dv {
 
 namespace {
 
-float PanelRow(std::size_t k) { return kPanelTop + static_cast<float>(k); }
+int PanelRow(std::size_t k) { return kPanelTop + static_cast<int>(k); }
 
 }  // namespace
 
-void ShowValues(Session& s) {
-  TextConsole& console = s.console;
+void ShowValues(TextConsole& console, const GameValues& values) {
   // A black box over the whole screen wipes whatever the last pass left.
   DrawBox(console, 1, 1, kScreenColumns, kScreenRows, kHalfBlockFrame, color::kBlack, color::kBlack);
   DrawBox(console, kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, kPanelFrameStyle, kPanelFrameFg, kPanelBg);
@@ -30,7 +28,7 @@ void ShowValues(Session& s) {
   for (std::size_t k = 1; k <= kValueTable.size(); ++k) {
     const ValueInfo& value = kValueTable[k - 1];
     SetPosColor(console, kPanelValueColumn, PanelRow(k), kPanelValueFg, kPanelBg);
-    const std::int32_t shown = value.field.Get(s.GameValues);
+    const std::int32_t shown = values[value.id];
     if (value.width == Width::Int16)
       PrintNumber(console, static_cast<std::int16_t>(shown), true);
     else

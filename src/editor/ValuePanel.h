@@ -1,10 +1,11 @@
 #pragma once
 
+#include "console/TextConsole.h"
+#include "model/GameValues.h"
+
 namespace dv {
 
-struct Session;
-
 // Blanks the whole screen and draws the framed panel of the eleven values.
-void ShowValues(Session& s);
+void ShowValues(TextConsole& console, const GameValues& values);
 
 }  // namespace dv

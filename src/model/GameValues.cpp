@@ -30,27 +30,25 @@ std::int32_t FromLittleEndian(const std::array<std::uint8_t, 4>& bytes, std::siz
 }  // namespace
 
 void LoadValues(GameFile& file, GameValues& values) {
-  for (const ValueLocation& location : ValueLocations) {
+  for (ValueId id : kFileOrder) {
+    const ValueInfo& value = Info(id);
     std::array<std::uint8_t, 4> bytes{};
-    file.ReadAt(location.position, location.bytes, bytes.data());
-    location.field.Set(values, FromLittleEndian(bytes, location.bytes));
+    file.ReadAt(value.position, value.Bytes(), bytes.data());
+    values[id] = FromLittleEndian(bytes, value.Bytes());
   }
 }
 
-void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesPending) {
-  {
-    // A signal must not leave a save half-done.
-    SignalHold hold;
-    file.CheckStillNamed();
-    file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
-    for (const ValueLocation& location : ValueLocations) {
-      const auto bytes = ToLittleEndian(location.field.Get(values));
-      file.WriteAt(location.position, location.bytes, bytes.data());
-    }
-    // A save the user saw is a save that reached the disk.
-    file.Flush();
+void SaveValues(GameFile& file, const GameValues& values) {
+  // A signal must not leave a save half-done.
+  SignalHold hold;
+  file.CheckStillNamed();
+  file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
+  for (ValueId id : kFileOrder) {
+    const auto bytes = ToLittleEndian(values[id]);
+    file.WriteAt(Info(id).position, Info(id).Bytes(), bytes.data());
   }
-  changesPending = 0;
+  // A save the user saw is a save that reached the disk.
+  file.Flush();
 }
 
 }  // namespace dv

@@ -2,30 +2,43 @@
 // between the record and the file. Where each one lies: model/ValueTable.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace dv {
 
 class GameFile;
 
+// A stable name for each value, in panel and menu order.
+enum class ValueId : std::uint8_t {
+  InitialArmor,
+  InitialHealth,
+  InitialBullets,
+  MaxBullets,
+  ItemBullets,
+  MaxShells,
+  ItemShells,
+  MaxRockets,
+  ItemRockets,
+  MaxCells,
+  ItemCells,
+};
+inline constexpr std::size_t kValueCount = 11;
+
+// One number per value, whatever its width in the file: a 16-bit value is
+// read sign-extended, and every writer keeps it within its range.
 struct GameValues {
-  std::int16_t InitialArmor = 0;
-  std::int16_t InitialHealth = 0;
-  std::int32_t InitialBullets = 0;
-  std::int32_t MaxBullets = 0;
-  std::int32_t ItemBullets = 0;
-  std::int32_t MaxShells = 0;
-  std::int32_t ItemShells = 0;
-  std::int32_t MaxRockets = 0;
-  std::int32_t ItemRockets = 0;
-  std::int32_t MaxCells = 0;
-  std::int32_t ItemCells = 0;
+  std::array<std::int32_t, kValueCount> byId{};
+
+  constexpr std::int32_t& operator[](ValueId id) { return byId[static_cast<std::size_t>(id)]; }
+  constexpr std::int32_t operator[](ValueId id) const { return byId[static_cast<std::size_t>(id)]; }
   bool operator==(const GameValues&) const = default;
 };
 
-// Fills all eleven fields from the file.
+// Fills all eleven values from the file.
 void LoadValues(GameFile& file, GameValues& values);
-// Writes the patch and the eleven fields, flushes, and clears the flag.
-void SaveValues(GameFile& file, const GameValues& values, std::int16_t& changesPending);
+// Writes the patch and the eleven values, then flushes.
+void SaveValues(GameFile& file, const GameValues& values);
 
 }  // namespace dv

@@ -139,7 +139,7 @@ int Show(Target t, std::FILE* out, std::FILE* err) {
   file.Close();
   std::string text;
   for (const ValueInfo& row : kValueTable) {
-    std::int32_t v = row.field.Get(*values);
+    std::int32_t v = (*values)[row.id];
     std::string_view label = row.panelLabel.substr(0, row.panelLabel.find(':') + 1);
     text += std::string(label) + (v < 0 ? " " : "  ") + std::to_string(v) + "\n";
   }
@@ -153,7 +153,7 @@ int Export(Target t, std::FILE* out, std::FILE* err) {
   file.Close();
   for (const PatchField& f : kPatchFields) {
     const ValueInfo& row = Info(f.value);
-    std::int32_t v = row.field.Get(*values);
+    std::int32_t v = (*values)[row.id];
     if (v < row.range.min || v > row.range.max)
       Put(err, std::string(kCommandName) + ": " + Escaped(t.shown) + ": " + LabelName(row) + " holds " +
                    std::to_string(v) + ", outside " + std::to_string(row.range.min) + " to " +
@@ -204,8 +204,7 @@ int Import(const std::string& patchPath, Target t, std::FILE* in, std::FILE* err
   std::optional<GameValues> values = Load(file, t, err, true);
   if (!values) return 1;
   try {
-    std::int16_t changesPending = 1;
-    SaveValues(file, Applied(reading, *values), changesPending);
+    SaveValues(file, Applied(reading, *values));
   } catch (const FatalError& e) {
     return Fail(err, t.shown, Reason(e.message, Step::Save));
   }

@@ -14,7 +14,7 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
   out += " from " + Quoted(source) + "\n";
   out += "# Note: Use the pound sign ('#') to start comment lines.\n\n";
   out += "Doom version = 19\nPatch format = 6\n\n";
-  out += "# Initial armor " + std::to_string(Info(ValueId::InitialArmor).field.Get(values)) +
+  out += "# Initial armor " + std::to_string(values[ValueId::InitialArmor]) +
          ": this format has no field for it, so import leaves it as the file holds it.\n";
   const PatchField* last = nullptr;
   for (const PatchField& f : kPatchFields) {
@@ -26,7 +26,7 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
       out += "\n";
     }
     out += f.name;
-    out += " = " + std::to_string(Info(f.value).field.Get(values)) + "\n";
+    out += " = " + std::to_string(values[f.value]) + "\n";
     last = &f;
   }
   return out;
@@ -34,7 +34,7 @@ std::string WritePatch(const GameValues& values, std::string_view source, std::s
 
 GameValues Applied(const PatchReading& reading, GameValues values) {
   for (const ValueInfo& row : kValueTable)
-    if (const auto& v = reading.values[static_cast<std::size_t>(row.id)]) row.field.Set(values, *v);
+    if (const auto& v = reading.values[static_cast<std::size_t>(row.id)]) values[row.id] = *v;
   return values;
 }
 

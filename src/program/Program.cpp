@@ -24,11 +24,9 @@ void StartUp(Session& s, const std::string& directory) {
 }
 
 void MainLoop(Session& s) {
-  for (;;) {
-    ShowValues(s);
-    RunMenuCommand(s);
-    if (s.QuitRequested == 1) break;
-  }
+  do {
+    ShowValues(s.console, s.GameValues);
+  } while (RunMenuCommand(s) == NextStep::Continue);
 }
 
 // Report text goes where standard output goes; while the 80 by 50 screen is
@@ -69,7 +67,7 @@ void CloseAndPrompt(Session& s) {
   try {
     s.host.Pause(kPromptPauseMs);
     s.console.DiscardTypeahead();
-    while (s.console.PollKey().empty()) s.console.WaitForKey();
+    s.console.ReadKey();
     s.console.DiscardTypeahead();
   } catch (const HostInterrupted&) {
     // Nobody left to answer; end anyway.

@@ -1,6 +1,6 @@
 // The eleven values as the tests know them, written out apart from the
 // program's own table so that a slip in either shows up against the other.
-// The sample maker writes its file from it too. Plain C++, no test framework.
+// Plain C++, no test framework.
 #pragma once
 
 #include <array>

@@ -78,29 +78,24 @@ std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset,
   return static_cast<std::int64_t>(v);
 }
 
-// clang-format off
-#define DV_TEST_FIELDS(X)                                                          \
-  X(InitialArmor) X(InitialHealth) X(InitialBullets) X(MaxBullets) X(ItemBullets) \
-  X(MaxShells) X(ItemShells) X(MaxRockets) X(ItemRockets) X(MaxCells) X(ItemCells)
-// clang-format on
+namespace {
 
-std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) {
-#define DV_GET(field) \
-  if (name == #field) return values.field;
-  DV_TEST_FIELDS(DV_GET)
-#undef DV_GET
+// The row of kKnownValues with that name; the rows stand in the order of
+// the values' ids.
+std::size_t RowOf(std::string_view name) {
+  for (std::size_t i = 0; i < kKnownValues.size(); ++i)
+    if (name == kKnownValues[i].name) return i;
   throw std::invalid_argument("no field " + std::string(name));
 }
 
+}  // namespace
+
+std::int64_t FieldByName(const dv::GameValues& values, std::string_view name) { return values.byId.at(RowOf(name)); }
+
 void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t value) {
-#define DV_SET(field)                                                   \
-  if (name == #field) {                                                 \
-    values.field = static_cast<decltype(dv::GameValues::field)>(value); \
-    return;                                                             \
-  }
-  DV_TEST_FIELDS(DV_SET)
-#undef DV_SET
-  throw std::invalid_argument("no field " + std::string(name));
+  const std::size_t row = RowOf(name);
+  values.byId.at(row) =
+      kKnownValues[row].bytes == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
 }
 
 dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values) {

@@ -42,8 +42,6 @@ class PosixFile {
   // NotFound when the name is gone, AccessDenied when it names another.
   FileError StillNamed(const std::string& name) const;
 
-  int Descriptor() const { return fd_; }
-
  private:
   int fd_ = -1;
 };

@@ -36,7 +36,7 @@ TEST(Win32File, WhileHeldAnotherOpenerIsRefusedWithPermissionDenied) {
   alongside.OpenForReading(dir.path());
   GameValues values;
   LoadValues(alongside, values);
-  EXPECT_EQ(values.InitialHealth, 100);
+  EXPECT_EQ(values[ValueId::InitialHealth], 100);
   alongside.Close();
   // Nor can it be renamed away beneath the holder.
   std::error_code ec;

@@ -136,8 +136,13 @@ int main(int argc, char** argv) {
     Note("not started");
     return 1;
   }
-  Cells menu;
-  if (!WaitFor([&] { return Shows(menu = Screen(), "DISCARD CHANGES"); })) {
+  // The frame may still be arriving when its last item shows: the menu is
+  // the screen once it holds still.
+  Cells menu, seen;
+  if (!WaitFor([&] {
+        seen = menu;
+        return Shows(menu = Screen(), "DISCARD CHANGES") && SameRows(menu, seen, kRows);
+      })) {
     Note("no menu");
     NoteRows(menu, 0, kRows);
     TerminateProcess(pi.hProcess, 1);

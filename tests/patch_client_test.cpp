@@ -47,11 +47,6 @@ std::string FirstPresent(const char* const* names, std::size_t count) {
     }                                                                           \
   } while (0)
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Starts a client in `dir` with no display and no sound, waits until `done`
 // holds for what it wrote (or it ended), then ends it by its process id. Its
 // standard output and error, in the order written.
@@ -86,14 +81,14 @@ std::string RunClient(const dvtest::TempDir& dir, const std::string& name, std::
   dvtest::WaitUntil(
       [&] {
         ended = waitpid(pid, &status, WNOHANG) == pid;
-        return ended || done(pid, ReadText(log));
+        return ended || done(pid, dvtest::Slurp(log));
       },
       std::chrono::seconds(90));
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  return ReadText(log);
+  return dvtest::Slurp(log);
 }
 
 std::string LoadInChocolate(const std::string& client, const std::string& iwad, const dvtest::TempDir& dir,
@@ -122,10 +117,10 @@ std::string LoadInDsda(const std::string& client, const std::string& iwad, const
   // It closes the log once it has read the last patch.
   RunClient(dir, patch, {client, "-iwad", iwad, "-deh", patch, "-dehout", patch + ".log", "-nosound", "-nomusic"},
             [&](pid_t pid, const std::string& out) {
-              return out.find(loading) != std::string::npos && ReadText(logPath).find(loading) != std::string::npos &&
-                     !HoldsOpen(pid, logPath);
+              return out.find(loading) != std::string::npos &&
+                     dvtest::Slurp(logPath).find(loading) != std::string::npos && !HoldsOpen(pid, logPath);
             });
-  std::string log = ReadText(dir.file(patch + ".log"));
+  std::string log = dvtest::Slurp(dir.file(patch + ".log"));
   std::size_t at = log.find(loading);
   return at == std::string::npos ? std::string() : log.substr(at + loading.size());
 }

@@ -446,6 +446,33 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
 }
 
+// No descriptor to spare once standard output is made safe again: each
+// command says so in its own words.
+TEST(PatchCommand, NoFreeDescriptorIsSaidPlainly) {
+  if (dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show"}, {"import", "-"}}) {
+    SCOPED_TRACE(args[0]);
+    dvtest::CommandOptions o;
+    o.directory = dir.path();
+    o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+    o.beforeExec = [] {
+      close(1);  // left for the loader, then taken by the program for /dev/null
+      struct rlimit limit {
+        3, 3
+      };
+      setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, args, o);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "doomvalues-patch: DOOM.EXE: no free file handle (too many open files)\n");
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
+  }
+}
+
 // --- what reaches the terminal ------------------------------------------------------
 
 // Bytes a terminal acts on: ESC, the one-byte CSI, and one that is no UTF-8.

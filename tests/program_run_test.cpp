@@ -2,10 +2,7 @@
 // sees at each wait for a key, the bytes of DOOM.EXE afterwards, the exit code.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +11,6 @@
 #include "support/KnownValues.h"
 #include "support/TestKeys.h"
 #include "support/TestSupport.h"
-#ifndef _WIN32
-#include "support/TmuxPane.h"
-#endif
 
 namespace dv {
 namespace {
@@ -229,81 +223,6 @@ TEST(ProgramRun, SameValueStillCountsAsAChange) {
   EXPECT_EQ(run.host.frames.size(), 4u);
   EXPECT_TRUE(SameBytes(run.File(), Saved(run.start, kSampleValues)));
 }
-
-#ifndef _WIN32  // the terminal host's own binary; the Windows one is driven from its own tests
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One run of the binary in an 80 by 50 tmux pane: the terminal modes before
-// and after, the exit status, written into the scratch directory.
-struct TerminalRun {
-  TerminalRun()
-      : pane("cd " + editor.dir.path() + " && stty -g >modes.before && " + DV_BINARY +
-             "; echo $? >status.tmp; stty -g >modes.after; mv status.tmp status") {}
-  bool Gone() const { return std::filesystem::exists(editor.dir.file("status")); }
-  bool Ended() const {
-    return dvtest::WaitUntil([this] { return Gone(); }, std::chrono::seconds(60));
-  }
-  // Waits for `text` in a row (from 1); gives up early when the program has
-  // ended.
-  bool Shows(int row, const std::string& text, const std::string& also = "") const {
-    bool shown = false;
-    dvtest::WaitUntil([&] { return (shown = pane.RowHas(row, text) && pane.RowHas(row, also)) || Gone(); },
-                      std::chrono::seconds(60));
-    return shown;
-  }
-  int Status() const { return std::stoi(Slurp(editor.dir.file("status"))); }
-  std::string Why() const { return "pane:\n" + pane.Screen() + "exit status: " + Slurp(editor.dir.file("status")); }
-  bool ModesRestored() const {
-    std::string before = Slurp(editor.dir.file("modes.before")), after = Slurp(editor.dir.file("modes.after"));
-    return !before.empty() && before == after;
-  }
-
-  Editor editor;
-  dvtest::TmuxPane pane;
-};
-
-TEST(RealTerminal, EditAndSave) {
-  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
-  TerminalRun run;
-  ASSERT_TRUE(run.pane.ok());
-  ASSERT_TRUE(run.Shows(30, "DISCARD CHANGES")) << run.Why();
-  run.pane.Keys("Down Down Down Down Down Enter");
-  ASSERT_TRUE(run.Shows(19, "ENTER VALUE ( 0 TO   1000000)")) << run.Why();
-  run.pane.Keys("7 5 Enter");
-  ASSERT_TRUE(run.Shows(7, "MAX SHELLS     :  75 ")) << run.Why();
-  run.pane.Keys("Escape");
-  ASSERT_TRUE(run.Shows(15, "INITIAL ARMOR  ", "SAVE CHANGES")) << run.Why();
-  run.pane.Keys("Enter");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
-  auto values = kSampleValues;
-  values[5] = 75;
-  EXPECT_TRUE(SameBytes(run.editor.File(), Saved(run.editor.start, values)));
-}
-
-TEST(RealTerminal, EditAndDiscard) {
-  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "no tmux or dash";
-  TerminalRun run;
-  ASSERT_TRUE(run.pane.ok());
-  ASSERT_TRUE(run.Shows(30, "DISCARD CHANGES")) << run.Why();
-  run.pane.Keys("Enter");
-  ASSERT_TRUE(run.Shows(14, "ENTER VALUE ( 0 TO 200 )")) << run.Why();
-  run.pane.Keys("9 Enter");
-  ASSERT_TRUE(run.Shows(2, "INITIAL ARMOR  :  9 ")) << run.Why();
-  run.pane.Keys("Escape");
-  ASSERT_TRUE(run.Shows(16, "DISCARD CHANGES")) << run.Why();
-  run.pane.Keys("Down Enter");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(SameBytes(run.editor.File(), run.editor.start));
-}
-
-#endif
 
 }  // namespace
 }  // namespace dv

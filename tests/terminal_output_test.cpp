@@ -1,7 +1,7 @@
 // How the host shows a cell: the glyph chosen for the locale and the
 // colours chosen for the terminal's colour count.
 #include <clocale>
-#include <set>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -114,40 +114,87 @@ TEST(TerminalColors, DepthByColourCount) {
         << r.colors << " colours, " << r.pairs << " pairs";
 }
 
-TEST(TerminalColors, TheSixteenPcColoursPerDepth) {
-  const int palette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-  const int sixteen[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  const int rgb[16] = {0x000100, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The 16 text colours as the VGA shows them: its DAC's 6-bit levels, 0x2A
+// for a colour's own channels and 0x15 more for all of a bright one; brown
+// is dark yellow with its green at 0x15. Scaled to 8 bits.
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << c.r << "," << c.g << "," << c.b; }
+
+Rgb Vga(int pcColor) {
+  auto level = [&](int bit) { return ((pcColor & bit) ? 0x2A : 0) + ((pcColor & 8) ? 0x15 : 0); };
+  Rgb dac{level(4), level(2), level(1)};
+  if (pcColor == 6) dac.g = 0x15;
+  auto eightBits = [](int v) { return (v * 255 + 31) / 63; };
+  return {eightBits(dac.r), eightBits(dac.g), eightBits(dac.b)};
+}
+
+// The Linux console's default colours, by ANSI number: the VGA's, in that
+// order.
+constexpr int kConsoleRed[16] = {0x00, 0xaa, 0x00, 0xaa, 0x00, 0xaa, 0x00, 0xaa,
+                                 0x55, 0xff, 0x55, 0xff, 0x55, 0xff, 0x55, 0xff};
+constexpr int kConsoleGreen[16] = {0x00, 0x00, 0xaa, 0x55, 0x00, 0x00, 0xaa, 0xaa,
+                                   0x55, 0x55, 0xff, 0xff, 0x55, 0x55, 0xff, 0xff};
+constexpr int kConsoleBlue[16] = {0x00, 0x00, 0x00, 0x00, 0xaa, 0xaa, 0xaa, 0xaa,
+                                  0x55, 0x55, 0x55, 0x55, 0xff, 0xff, 0xff, 0xff};
+Rgb Ansi(int n) {
+  if (n < 0 || n > 15) return {-1, -1, -1};
+  return {kConsoleRed[n], kConsoleGreen[n], kConsoleBlue[n]};
+}
+
+// xterm's 256 colours from 16 on: a 6x6x6 cube, then 24 greys (0-15 are
+// each terminal's own choice).
+Rgb Xterm256(int n) {
+  if (n >= 232) return {8 + 10 * (n - 232), 8 + 10 * (n - 232), 8 + 10 * (n - 232)};
+  auto level = [](int k) { return k == 0 ? 0 : 55 + 40 * k; };
+  n -= 16;
+  return {level(n / 36), level(n / 6 % 6), level(n % 6)};
+}
+
+int Distance(const Rgb& a, const Rgb& b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+TEST(TerminalColors, TheSixteenPcColoursAsTheVgaShowsThem) {
   for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(dv::TerminalColor(c, ColorDepth::Palette), palette[c]) << c;
-    EXPECT_EQ(dv::TerminalColor(c, ColorDepth::Sixteen), sixteen[c]) << c;
-    EXPECT_EQ(dv::TerminalColor(c, ColorDepth::Eight), sixteen[c & 7]) << c;
-    EXPECT_EQ(dv::TerminalColor(c, ColorDepth::Direct), rgb[c]) << c;
-    EXPECT_GE(dv::TerminalColor(c, ColorDepth::Direct), 8) << "below 8 is a palette index";
+    const Rgb vga = Vga(c);
+    EXPECT_EQ(Ansi(dv::TerminalColor(c, ColorDepth::Sixteen)), vga) << c;
+    EXPECT_EQ(Ansi(dv::TerminalColor(c, ColorDepth::Eight)), Vga(c & 7)) << c << ": bright is bold there";
+
+    const int palette = dv::TerminalColor(c, ColorDepth::Palette);
+    ASSERT_GE(palette, 16) << c;
+    ASSERT_LE(palette, 255) << c;
+    for (int other = 16; other <= 255; ++other)
+      EXPECT_LE(Distance(Xterm256(palette), vga), Distance(Xterm256(other), vga))
+          << c << ": entry " << other << " is nearer than " << palette;
+
+    const int direct = dv::TerminalColor(c, ColorDepth::Direct);
+    EXPECT_GE(direct, 8) << "below 8 is a palette index";
+    // Black one step off, since it cannot be sent as 0.
+    EXPECT_LE(Distance({direct >> 16, direct >> 8 & 0xFF, direct & 0xFF}, vga), c == 0 ? 1 : 0) << c;
   }
 }
 
-// Every attribute gets a pair that shows exactly its colours; the pairs fit
-// the terminal (64 at 8 colours, with pair 0 light grey on black).
-TEST(TerminalColors, PairsBoldAndBlinkPerAttribute) {
+// Every attribute shows exactly its colours, bright as bold at 8 colours;
+// blinking changes neither.
+TEST(TerminalColors, ColoursBoldAndBlinkPerAttribute) {
   for (ColorDepth depth : {ColorDepth::Eight, ColorDepth::Sixteen, ColorDepth::Palette, ColorDepth::Direct}) {
-    std::set<int> pairs;
     for (int a = 0; a < 128; ++a) {
       auto s = dv::StyleFor(static_cast<std::uint8_t>(a), depth);
       auto blinking = dv::StyleFor(static_cast<std::uint8_t>(a | 0x80), depth);
       EXPECT_TRUE(blinking.blink);
       EXPECT_FALSE(s.blink);
-      EXPECT_EQ(blinking.pair, s.pair);
-      EXPECT_LT(s.pair, dv::PairsNeeded(depth));
+      EXPECT_EQ(blinking.fg, s.fg);
+      EXPECT_EQ(blinking.bg, s.bg);
+      EXPECT_EQ(blinking.bold, s.bold);
       EXPECT_EQ(s.fg, dv::TerminalColor(a & 15, depth));
       EXPECT_EQ(s.bg, dv::TerminalColor((a >> 4) & 7, depth));
       EXPECT_EQ(s.bold, depth == ColorDepth::Eight && (a & 8) != 0) << a;
-      pairs.insert(s.pair);
+      EXPECT_FALSE(s.reverse);
     }
-    EXPECT_EQ(pairs.size(), depth == ColorDepth::Eight ? 64u : 128u);
   }
-  EXPECT_EQ(dv::StyleFor(0x07, ColorDepth::Eight).pair, 0);  // the assumed default colours
   auto mono = dv::StyleFor(0x1F, ColorDepth::None);
   EXPECT_TRUE(mono.bold);
   EXPECT_TRUE(mono.reverse);

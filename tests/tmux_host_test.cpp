@@ -1,6 +1,6 @@
 // The real binary in a real terminal: a pane of our own per test, the program
-// started from a dash script that notes the terminal modes before and after
-// and the exit status. What the pane shows is what a user sees.
+// started from a dash script, the terminal modes before and after it and
+// its exit status noted. What the pane shows is what a user sees.
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,13 +27,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using dvtest::Slurp;
 using dvtest::WaitUntil;
 using namespace std::chrono_literals;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Options {
   const char* term = "tmux-256color";
@@ -68,33 +65,18 @@ bool WaitsForInput(int pid) {
   return wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos;
 }
 
-// The scratch directory comes first: the pane's script is written into it.
-struct Scratch {
-  dvtest::TempDir dir_;
-};
-
-// One run: a scratch directory, the script that runs the program in it, the
-// pane.
-class PaneRun : private Scratch, public dvtest::TmuxPane {
+// One run: the script that runs the program, in the run's scratch directory.
+class PaneRun : public dvtest::TmuxRun {
  public:
-  explicit PaneRun(const Options& o = {}) : TmuxPane("dash " + Script(dir_, o), o.columns, o.rows) {}
-
-  const dvtest::TempDir& dir() const { return dir_; }
+  explicit PaneRun(const Options& o = {})
+      : TmuxRun([&](const dvtest::TempDir& dir) { return "dash " + Script(dir, o); }, o.columns, o.rows) {}
 
   int Pid() const {
     std::string p;
-    WaitUntil([&] { return !(p = Slurp(dir_.file("pid"))).empty(); });
+    WaitUntil([&] { return !(p = Slurp(dir().file("pid"))).empty(); });
     return p.empty() ? -1 : std::stoi(p);
   }
-  bool Ended(std::chrono::milliseconds deadline = 30s) const {
-    return WaitUntil([&] { return std::filesystem::exists(dir_.file("status")); }, deadline);
-  }
-  int Status() const { return std::stoi(Slurp(dir_.file("status"))); }
-  bool ModesRestored() const {
-    std::string before = Slurp(dir_.file("modes.before"));
-    return !before.empty() && before == Slurp(dir_.file("modes.after"));
-  }
-  bool GameUnchanged() const { return dvtest::ReadBytes(dir_.file("DOOM.EXE")) == dvtest::SampleBytes(); }
+  bool GameUnchanged() const { return dvtest::ReadBytes(dir().file("DOOM.EXE")) == dvtest::SampleBytes(); }
   // The editor's screen is up: its frame on the top row, the menu below.
   bool ShowsEditor() const {
     auto rows = Rows();
@@ -114,10 +96,10 @@ class PaneRun : private Scratch, public dvtest::TmuxPane {
   }
   // From now on each bell the pane hears adds a line to a file.
   void WatchBells() const {
-    Tmux("set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"echo >>" + dir_.file("bells") + "\"'");
+    Tmux("set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"echo >>" + dir().file("bells") + "\"'");
   }
   int Bells() const {
-    std::string b = Slurp(dir_.file("bells"));
+    std::string b = Slurp(dir().file("bells"));
     return static_cast<int>(std::count(b.begin(), b.end(), '\n'));
   }
   std::string PaneModes() const {
@@ -131,27 +113,55 @@ class PaneRun : private Scratch, public dvtest::TmuxPane {
   }
 
  private:
-  // Notes the terminal modes before and after and the exit status.
+  // The program with what the case asks for around it.
   static std::string Script(const dvtest::TempDir& dir, const Options& o) {
     if (o.withGame) dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
     std::ofstream script(dir.file("run.sh"));
-    script << "cd " << dir.path() << "\n"
-           << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
+    script << "export TERM=" << o.term << " LC_ALL=" << o.locale << "\n"
            << (o.terminfo.empty() ? "" : "export TERMINFO=" + o.terminfo + "\n")
            << (o.noLeakCheck ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n" : "")
-           << "stty -g >modes.before\n"
            << (o.ownGroup ? kOwnGroup : "") << "dash -c 'echo $$ >pid; " << o.before << "\nexec \"$0\" \"$@\"' "
            << o.wrapper << " " << DV_BINARY << (o.stdoutToFile ? " >out.txt" : "") << (o.stdoutClosed ? " >&-" : "")
-           << (o.stderrToFile ? " 2>err.txt" : "") << (o.stdinFromNull ? " </dev/null" : "") << "\n"
-           << "echo $? >status.tmp\n"
-           << "stty -g >modes.after\n"
-           << "mv status.tmp status\n";
+           << (o.stderrToFile ? " 2>err.txt" : "") << (o.stdinFromNull ? " </dev/null" : "") << "\n";
     return dir.file("run.sh");
   }
 };
 
-#define REQUIRE_TMUX() \
-  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "tmux or dash missing"
+// The terminal as the shell had it: the modes, the normal screen, the cursor
+// shown, keypad mode off.
+::testing::AssertionResult TerminalBack(const PaneRun& run) {
+  if (!run.ModesRestored()) return ::testing::AssertionFailure() << "modes not restored";
+  if (run.Alternate()) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (!run.CursorVisible()) return ::testing::AssertionFailure() << "cursor hidden";
+  if (run.Keypad()) return ::testing::AssertionFailure() << "keypad mode on";
+  return ::testing::AssertionSuccess();
+}
+
+// Each test runs the program in a pane of its own, where tmux and dash are
+// installed. Wrapped in ASSERT_NO_FATAL_FAILURE, a step that fails ends the
+// test.
+class TmuxHost : public ::testing::Test {
+ protected:
+  void SetUp() override { REQUIRE_TMUX(); }
+  // The program started.
+  void Start(const Options& o = {}) {
+    run.emplace(o);
+    ASSERT_TRUE(run->ok());
+  }
+  // Its screen up.
+  void Open(const Options& o = {}) {
+    ASSERT_NO_FATAL_FAILURE(Start(o));
+    ASSERT_TRUE(WaitUntil([&] { return run->ShowsEditor(); })) << run->Screen();
+  }
+  // The run over with `status`, the terminal as the shell had it.
+  void Ends(int status) {
+    ASSERT_TRUE(run->Ended()) << run->Screen();
+    EXPECT_EQ(run->Status(), status);
+    EXPECT_TRUE(TerminalBack(*run));
+  }
+
+  std::optional<PaneRun> run;
+};
 
 // A direct-colour terminal description (tmux passes 24-bit colour through).
 std::string DirectColourTerminfo(const dvtest::TempDir& dir) {
@@ -197,10 +207,9 @@ std::string NameOf(std::string text) {
   return text;
 }
 
-class TerminalLooks : public ::testing::TestWithParam<LookCase> {};
+class TerminalLooks : public TmuxHost, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(TerminalLooks, ShowsTheScreenAndEscEndsIt) {
-  REQUIRE_TMUX();
   const LookCase& c = GetParam();
   dvtest::TempDir terminfo;
   Options o;
@@ -210,29 +219,24 @@ TEST_P(TerminalLooks, ShowsTheScreenAndEscEndsIt) {
     o.terminfo = DirectColourTerminfo(terminfo);
     ASSERT_FALSE(o.terminfo.empty()) << "tic failed";
   }
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+  ASSERT_NO_FATAL_FAILURE(Open(o));
   std::string colours;
-  for (const auto& r : run.Rows(true)) colours += r;
+  for (const auto& r : run->Rows(true)) colours += r;
   EXPECT_NE(colours.find(c.blueCell), std::string::npos);
   EXPECT_NE(colours.find(c.bar), std::string::npos);
-  EXPECT_EQ(run.Rows()[0].find(c.frame), 0u) << "the frame's glyphs";
+  EXPECT_EQ(run->Rows()[0].find(c.frame), 0u) << "the frame's glyphs";
   if (std::string(c.term) != "linux") {  // the Linux console has no alternate screen
-    EXPECT_TRUE(run.Alternate());
+    EXPECT_TRUE(run->Alternate());
   }
-  EXPECT_FALSE(run.CursorVisible());
+  EXPECT_FALSE(run->CursorVisible());
 
   auto t0 = Clock::now();
-  run.Keys("Escape");
-  ASSERT_TRUE(run.Ended()) << run.Screen();
+  run->Keys("Escape");
+  ASSERT_TRUE(run->Ended()) << run->Screen();
   std::printf("%s in %s: Esc to exit status in %lld ms\n", c.term, c.locale,
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()));
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 constexpr const char* k256 = "\x1b[38;5;231mINITIAL ARMOR";
@@ -255,54 +259,41 @@ INSTANTIATE_TEST_SUITE_P(TmuxHost, TerminalLooks,
 
 // Raw mode: the break, suspend and flow-control keys reach the program as
 // keys (the main menu ignores them) instead of acting on it.
-TEST(TmuxHost, ControlKeysAreKeys) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+TEST_F(TmuxHost, ControlKeysAreKeys) {
+  ASSERT_NO_FATAL_FAILURE(Open());
   // Keys are taken in order: the bar's move after them shows they came as
   // keys and were ignored.
-  run.Keys("C-c C-z C-s C-q C-'\\' C-v Down");
-  EXPECT_TRUE(WaitUntil([&] { return run.RowHas(16, "INITIAL HEALTH") && BarOn(run, "INITIAL HEALTH"); }))
-      << run.Screen();
-  EXPECT_FALSE(run.Ended(0s)) << run.Screen();
-  EXPECT_TRUE(run.ShowsEditor());
-  run.Keys("Escape");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
+  run->Keys("C-c C-z C-s C-q C-'\\' C-v Down");
+  EXPECT_TRUE(WaitUntil([&] { return run->RowHas(16, "INITIAL HEALTH") && BarOn(*run, "INITIAL HEALTH"); }))
+      << run->Screen();
+  EXPECT_FALSE(run->Ended(0s)) << run->Screen();
+  EXPECT_TRUE(run->ShowsEditor());
+  run->Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
 }
 
-TEST(TmuxHost, StdoutRedirectedGetsNoEscapes) {
-  REQUIRE_TMUX();
+TEST_F(TmuxHost, StdoutRedirectedGetsNoEscapes) {
   Options o;
   o.stdoutToFile = true;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  run.Keys("Escape");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_EQ(Slurp(run.dir().file("out.txt")), "");
-  EXPECT_TRUE(run.ModesRestored());
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  run->Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_EQ(Slurp(run->dir().file("out.txt")), "");
 }
 
-TEST(TmuxHost, NoGameFileReportsAndWaitsForAKey) {
-  REQUIRE_TMUX();
+TEST_F(TmuxHost, NoGameFileReportsAndWaitsForAKey) {
   Options o;
   o.withGame = false;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
-  EXPECT_TRUE(run.Shows("File not found in line 0 of module")) << run.Screen();
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.WaitsForAKey());
-  EXPECT_FALSE(run.Ended(0s)) << "waits for the key";
-  ASSERT_TRUE(run.PressUntilEnded("x"));
-  EXPECT_EQ(run.Status(), 255);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE")));
-  EXPECT_FALSE(std::filesystem::exists(run.dir().file("doom.exe")));
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("Hit any key to return to system"); })) << run->Screen();
+  EXPECT_TRUE(run->Shows("File not found in line 0 of module")) << run->Screen();
+  EXPECT_FALSE(run->Alternate());
+  EXPECT_TRUE(run->WaitsForAKey());
+  EXPECT_FALSE(run->Ended(0s)) << "waits for the key";
+  ASSERT_TRUE(run->PressUntilEnded("x"));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_FALSE(std::filesystem::exists(run->dir().file("DOOM.EXE")));
+  EXPECT_FALSE(std::filesystem::exists(run->dir().file("doom.exe")));
 }
 
 // A terminal too small for 80 by 50 is left alone: the report in the normal
@@ -312,29 +303,26 @@ struct PaneSize {
 };
 void PrintTo(const PaneSize& s, std::ostream* os) { *os << s.columns << "x" << s.rows; }
 
-class TooSmall : public ::testing::TestWithParam<PaneSize> {};
+class TooSmall : public TmuxHost, public ::testing::WithParamInterface<PaneSize> {};
 
 TEST_P(TooSmall, IsAnIllegalFunctionCall) {
-  REQUIRE_TMUX();
   const auto [columns, rows] = GetParam();
   Options o;
   o.columns = columns;
   o.rows = rows;
   o.term = "xterm-256color";  // asks for 80 by 50 first; tmux does not grant it
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
-  EXPECT_TRUE(run.Shows("Illegal function call in line 0 of module")) << run.Screen();
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
-  ASSERT_TRUE(run.PressUntilEnded("Enter"));
-  EXPECT_EQ(run.Status(), 255);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(run.GameUnchanged());
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("Hit any key to return to system"); })) << run->Screen();
+  EXPECT_TRUE(run->Shows("Illegal function call in line 0 of module")) << run->Screen();
+  EXPECT_FALSE(run->Alternate());
+  EXPECT_TRUE(run->CursorVisible());
+  ASSERT_TRUE(run->PressUntilEnded("Enter"));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_TRUE(run->GameUnchanged());
   // After the end, on standard error: the size found, the size needed.
   const std::string hint = "doomvalues: this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
                            " (columns x rows), the editor needs at least 80x50";
-  EXPECT_TRUE(WaitUntil([&] { return run.ShowsJoined(hint); })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run->ShowsJoined(hint); })) << run->Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, TooSmall, ::testing::Values(PaneSize{80, 49}, PaneSize{79, 50}, PaneSize{100, 25}),
@@ -344,10 +332,9 @@ INSTANTIATE_TEST_SUITE_P(TmuxHost, TooSmall, ::testing::Values(PaneSize{80, 49},
 
 // With standard output in a file, that file gets exactly the report, as
 // ever; the hint goes to standard error only when that is a terminal.
-class TooSmallHint : public ::testing::TestWithParam<bool> {};
+class TooSmallHint : public TmuxHost, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TooSmallHint, OnlyOnATerminalsStandardError) {
-  REQUIRE_TMUX();
   const bool stderrToFile = GetParam();
   const std::regex report(
       "\r\nIllegal function call in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
@@ -355,71 +342,58 @@ TEST_P(TooSmallHint, OnlyOnATerminalsStandardError) {
   o.columns = 79;
   o.stdoutToFile = true;
   o.stderrToFile = stderrToFile;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(run.Ended()) << run.Screen();
-  EXPECT_EQ(run.Status(), 255);
-  const std::string out = Slurp(run.dir().file("out.txt"));
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  const std::string out = Slurp(run->dir().file("out.txt"));
   EXPECT_TRUE(std::regex_match(out, report)) << dvtest::Escaped(out);
   const std::string hint =
       "doomvalues: this terminal is 79x50 (columns x rows), the editor needs at least 80x50; how to get that: the "
       "README, section \"The terminal: 80 columns by 50 rows\", or man doomvalues, section DIAGNOSTICS";
   if (stderrToFile) {
-    EXPECT_EQ(Slurp(run.dir().file("err.txt")), "") << "standard error is a file";
+    EXPECT_EQ(Slurp(run->dir().file("err.txt")), "") << "standard error is a file";
   } else {
-    EXPECT_TRUE(run.ShowsJoined(hint)) << run.Screen();
+    EXPECT_TRUE(run->ShowsJoined(hint)) << run->Screen();
   }
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, TooSmallHint, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "StandardErrorInAFile" : "StandardErrorOnTheTerminal");
 });
 
-TEST(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  const std::string before = run.Screen();
-  run.Tmux("resize-window -x 50 -y 20");
-  ASSERT_TRUE(WaitUntil([&] { return run.Rows().size() == 20; }));
-  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR") != std::string::npos; })) << run.Screen();
-  run.Tmux("resize-window -x 80 -y 50");
-  EXPECT_TRUE(WaitUntil([&] { return run.Screen() == before; })) << run.Screen();
+TEST_F(TmuxHost, ShrinkAndGrowBackRepaintsExactly) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const std::string before = run->Screen();
+  run->Tmux("resize-window -x 50 -y 20");
+  ASSERT_TRUE(WaitUntil([&] { return run->Rows().size() == 20; }));
+  EXPECT_TRUE(WaitUntil([&] { return run->Rows()[1].find("INITIAL ARMOR") != std::string::npos; })) << run->Screen();
+  run->Tmux("resize-window -x 80 -y 50");
+  EXPECT_TRUE(WaitUntil([&] { return run->Screen() == before; })) << run->Screen();
   // Still working: a value edited after the resize shows up.
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
-  run.Keys("5 Enter");
-  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
-      << run.Screen();
-  run.Keys("Escape");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("SAVE CHANGES"); }));
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE"); })) << run->Screen();
+  run->Keys("5 Enter");
+  EXPECT_TRUE(WaitUntil([&] { return run->Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+      << run->Screen();
+  run->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("SAVE CHANGES"); }));
 }
 
 // Stopped from outside with a change pending: nothing saved, the terminal
 // put back, 128 + the signal. The fatal signals put it back too.
-class FromOutside : public ::testing::TestWithParam<int> {};
+class FromOutside : public TmuxHost, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FromOutside, ASignalEndsWithoutSaving) {
-  REQUIRE_TMUX();
   const int sig = GetParam();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
-  run.Keys("5 Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
-      << run.Screen();
-  ASSERT_EQ(kill(run.Pid(), sig), 0);
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 128 + sig);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE"); })) << run->Screen();
+  run->Keys("5 Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Rows()[1].find("INITIAL ARMOR  :  5 ") != std::string::npos; }))
+      << run->Screen();
+  ASSERT_EQ(kill(run->Pid(), sig), 0);
+  ASSERT_NO_FATAL_FAILURE(Ends(128 + sig));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 // Those that end the program from outside, and two that a crash raises.
@@ -431,16 +405,6 @@ std::vector<int> OutsideSignals() {
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, FromOutside, ::testing::ValuesIn(OutsideSignals()), dvtest::SignalCaseName);
 
-// The terminal as the shell had it: the modes, the normal screen, the cursor
-// shown, keypad mode off.
-::testing::AssertionResult TerminalBack(const PaneRun& run) {
-  if (!run.ModesRestored()) return ::testing::AssertionFailure() << "modes not restored";
-  if (run.Alternate()) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (!run.CursorVisible()) return ::testing::AssertionFailure() << "cursor hidden";
-  if (run.Keypad()) return ::testing::AssertionFailure() << "keypad mode on";
-  return ::testing::AssertionSuccess();
-}
-
 // SIGXFSZ sent by another process ends the run like any ending signal,
 // wherever the program waits for a key.
 struct WaitCase {
@@ -451,33 +415,29 @@ struct WaitCase {
 };
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
-class FileSizeSignalFromOutside : public ::testing::TestWithParam<WaitCase> {};
+class FileSizeSignalFromOutside : public TmuxHost, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(FileSizeSignalFromOutside, EndsTheRunAtEachWait) {
-  REQUIRE_TMUX();
   const WaitCase& c = GetParam();
   Options o;
   o.withGame = c.withGame;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
+  ASSERT_NO_FATAL_FAILURE(Start(o));
   if (c.withGame) {
-    ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-    EXPECT_TRUE(run.Keypad());
+    ASSERT_TRUE(WaitUntil([&] { return run->ShowsEditor(); })) << run->Screen();
+    EXPECT_TRUE(run->Keypad());
     for (std::string keys = c.keys; !keys.empty();) {
       const std::size_t step = keys.find('|');
-      run.Keys(keys.substr(0, step));
-      ASSERT_TRUE(run.WaitsForAKey());
+      run->Keys(keys.substr(0, step));
+      ASSERT_TRUE(run->WaitsForAKey());
       keys = step == std::string::npos ? "" : keys.substr(step + 1);
     }
   }
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows(c.shown); })) << run.Screen();
-  ASSERT_TRUE(run.WaitsForAKey());
-  ASSERT_EQ(kill(run.Pid(), SIGXFSZ), 0);
-  ASSERT_TRUE(run.Ended()) << run.Screen();
-  EXPECT_EQ(run.Status(), 128 + SIGXFSZ);
-  EXPECT_TRUE(TerminalBack(run));
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows(c.shown); })) << run->Screen();
+  ASSERT_TRUE(run->WaitsForAKey());
+  ASSERT_EQ(kill(run->Pid(), SIGXFSZ), 0);
+  ASSERT_NO_FATAL_FAILURE(Ends(128 + SIGXFSZ));
   if (c.withGame) {
-    EXPECT_TRUE(run.GameUnchanged());
+    EXPECT_TRUE(run->GameUnchanged());
   }
 }
 
@@ -509,9 +469,8 @@ int TracedProgram(int tracer) {
 // strace is installed and may trace here (a container may forbid it).
 bool StraceAvailable() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
-// SUPER VALUES, then Esc and SAVE CHANGES: the twelve writes of a save.
+// From the main menu: SUPER VALUES, then Esc and SAVE CHANGES: the twelve writes of a save.
 void SaveSuperValues(const PaneRun& run) {
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Down Down Down Down Down Down Down Down Down Down Down Down Enter");
   ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  200 ") != std::string::npos; }))
       << run.Screen();
@@ -535,28 +494,25 @@ std::vector<std::uint8_t> SuperValuesSaved() {
 
 // Sent while a save is under way (each write slowed by the tracer): the
 // save completes, then the run ends by the signal.
-TEST(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
-  REQUIRE_TMUX();
+TEST_F(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
   if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
   Options o;
   o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:delay_enter=150000";
   o.noLeakCheck = true;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  const int pid = TracedProgram(run.Pid());
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  const int pid = TracedProgram(run->Pid());
   ASSERT_GT(pid, 0);
-  SaveSuperValues(run);
+  ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
   // The first write landed: the four fixed bytes.
-  const std::string file = run.dir().file("DOOM.EXE");
+  const std::string file = run->dir().file("DOOM.EXE");
   ASSERT_TRUE(WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), 324772, 4) == 0x2E45C700; }));
   ASSERT_EQ(kill(pid, SIGXFSZ), 0);
   EXPECT_NE(dvtest::ReadBytes(file), SuperValuesSaved()) << "the save was over before the signal";
-  ASSERT_TRUE(run.Ended(60s)) << run.Screen();
-  EXPECT_EQ(run.Status(), 128 + SIGXFSZ);
+  ASSERT_TRUE(run->Ended(60s)) << run->Screen();
+  ASSERT_NO_FATAL_FAILURE(Ends(128 + SIGXFSZ));
   EXPECT_TRUE(dvtest::ReadBytes(file) == SuperValuesSaved());
-  EXPECT_TRUE(TerminalBack(run));
   // Acted on after the flush.
-  const std::string trace = Slurp(run.dir().file("trace.txt"));
+  const std::string trace = Slurp(run->dir().file("trace.txt"));
   EXPECT_LT(trace.rfind("fsync("), trace.find("--- SIGXFSZ")) << trace;
 }
 
@@ -570,22 +526,18 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
-class FileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
+class FileSizeLimit : public TmuxHost, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(FileSizeLimit, TheSaveFailsAndTheRunEndsWithTheReport) {
-  REQUIRE_TMUX();
   const LimitCase& c = GetParam();
   Options o;
   o.stdoutToFile = true;
   o.before = std::string("ulimit -f ") + c.limit;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  SaveSuperValues(run);
-  ASSERT_TRUE(run.Ended()) << run.Screen();
-  EXPECT_EQ(run.Status(), 255);
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_TRUE(TerminalBack(run));
-  const std::string out = Slurp(run.dir().file("out.txt"));
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_TRUE(run->GameUnchanged());
+  const std::string out = Slurp(run->dir().file("out.txt"));
   if (c.reportKept) {
     EXPECT_TRUE(std::regex_match(
         out, std::regex("\r\nDisk full in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
@@ -603,54 +555,45 @@ INSTANTIATE_TEST_SUITE_P(TmuxHost, FileSizeLimit,
 
 // No descriptor to spare and standard output closed: the game file must
 // not become standard output and take the report.
-TEST(TmuxHost, NoDescriptorsAndStandardOutputClosedLeaveTheFileAlone) {
-  REQUIRE_TMUX();
+TEST_F(TmuxHost, NoDescriptorsAndStandardOutputClosedLeaveTheFileAlone) {
   if (dvtest::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's runtime cannot start so";
   Options o;
   o.stdoutClosed = true;
   o.stdinFromNull = true;
   o.before = "ulimit -n 3";
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(run.Ended()) << run.Screen();
-  EXPECT_EQ(run.Status(), 255);
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_TRUE(TerminalBack(run));
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
-TEST(TmuxHost, SuspendAndContinueRepaint) {
-  REQUIRE_TMUX();
+TEST_F(TmuxHost, SuspendAndContinueRepaint) {
   if (std::system("command -v python3 >/dev/null") != 0) GTEST_SKIP() << "python3 missing";
   Options o;
   o.ownGroup = true;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  const std::string before = run.Screen();
-  const int pid = run.Pid();
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  const std::string before = run->Screen();
+  const int pid = run->Pid();
 
   // SIGTSTP: the normal screen while stopped, the same screen after.
   kill(pid, SIGTSTP);
-  EXPECT_TRUE(WaitUntil([&] { return !run.Alternate() && run.CursorVisible(); }));
-  EXPECT_EQ(run.PaneModes(), Slurp(run.dir().file("modes.before"))) << "the modes of the start while stopped";
+  EXPECT_TRUE(WaitUntil([&] { return !run->Alternate() && run->CursorVisible(); }));
+  EXPECT_EQ(run->PaneModes(), Slurp(run->dir().file("modes.before"))) << "the modes of the start while stopped";
   kill(pid, SIGCONT);
-  EXPECT_TRUE(WaitUntil([&] { return run.Alternate() && run.Screen() == before; })) << run.Screen();
-  EXPECT_FALSE(run.CursorVisible());
+  EXPECT_TRUE(WaitUntil([&] { return run->Alternate() && run->Screen() == before; })) << run->Screen();
+  EXPECT_FALSE(run->CursorVisible());
 
   // SIGSTOP gives no warning: scribble on the screen meanwhile; SIGCONT
   // draws every cell again.
   kill(pid, SIGSTOP);
-  std::string tty = run.Tty();
+  std::string tty = run->Tty();
   { std::ofstream(tty) << "\x1b[5;5HSCRIBBLE\x1b[1;1H"; }
-  EXPECT_TRUE(WaitUntil([&] { return run.Shows("SCRIBBLE"); }));
+  EXPECT_TRUE(WaitUntil([&] { return run->Shows("SCRIBBLE"); }));
   kill(pid, SIGCONT);
-  EXPECT_TRUE(WaitUntil([&] { return run.Screen() == before; })) << run.Screen();
+  EXPECT_TRUE(WaitUntil([&] { return run->Screen() == before; })) << run->Screen();
 
   // Keys still arrive raw: Esc ends at once.
-  run.Keys("Escape");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
+  run->Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
 }
 
 // A pane row from capture-pane -e as what a user sees, cell by cell: a
@@ -740,43 +683,39 @@ struct TermCase {
 };
 void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term << " in " << c.locale; }
 
-class Updates : public ::testing::TestWithParam<TermCase> {};
+class Updates : public TmuxHost, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(Updates, LeaveWhatAFullRepaintShows) {
-  REQUIRE_TMUX();
   const TermCase& c = GetParam();
   Options o;
   o.term = c.term;
   o.locale = c.locale;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  auto pane = [&] { return SeenScreen(run.Rows(true)); };
-  run.Keys("Down Up Up Down Down Down Down Up Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
-  run.Keys("7 5 Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[3].find("INITIAL BULLETS:  75 ") != std::string::npos; }))
-      << run.Screen();
-  run.Keys("Down Down Escape");
-  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  auto pane = [&] { return SeenScreen(run->Rows(true)); };
+  run->Keys("Down Up Up Down Down Down Down Up Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE"); })) << run->Screen();
+  run->Keys("7 5 Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Rows()[3].find("INITIAL BULLETS:  75 ") != std::string::npos; }))
+      << run->Screen();
+  run->Keys("Down Down Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(*run); })) << run->Screen();
   // The whole update drawn: the program waits for the next key, and tmux
   // has taken in all it wrote.
-  const int pid = run.Pid();
+  const int pid = run->Pid();
   ASSERT_TRUE(WaitUntil([&] { return WaitsForInput(pid); })) << Slurp("/proc/" + std::to_string(pid) + "/wchan");
-  ASSERT_TRUE(run.CaughtUp());
+  ASSERT_TRUE(run->CaughtUp());
   const std::string updated = pane();
 
   kill(pid, SIGSTOP);
-  { std::ofstream(run.Tty()) << "\x1b[1;1H\x1b[7mSCRIBBLE\x1b[m"; }
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("SCRIBBLE"); }));
+  { std::ofstream(run->Tty()) << "\x1b[1;1H\x1b[7mSCRIBBLE\x1b[m"; }
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("SCRIBBLE"); }));
   kill(pid, SIGCONT);
   std::string repainted;
   EXPECT_TRUE(WaitUntil([&] { return (repainted = pane()) == updated; }, 10s)) << "updated:\n"
                                                                                << updated << "\nrepainted:\n"
                                                                                << repainted;
-  run.Keys("Escape");
-  ASSERT_TRUE(run.Ended());
-  EXPECT_TRUE(run.ModesRestored());
+  run->Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(TmuxHost, Updates,
@@ -804,21 +743,18 @@ long CpuTicks(int pid) {
 
 // Waiting for a key costs nothing; when the terminal goes away the program
 // ends (it does not spin on dead input).
-TEST(TmuxHost, WaitsIdleAndEndsOnHangUp) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  const int pid = run.Pid();
-  ASSERT_TRUE(run.WaitsForAKey());
+TEST_F(TmuxHost, WaitsIdleAndEndsOnHangUp) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int pid = run->Pid();
+  ASSERT_TRUE(run->WaitsForAKey());
   // What is measured is a span of time: a second of waiting.
   long before = CpuTicks(pid);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   long used = CpuTicks(pid) - before;
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 10) << "CPU ticks used in a second of waiting";
-  run.Tmux("kill-server");
+  run->Tmux("kill-server");
   EXPECT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
-  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 }  // namespace
@@ -826,32 +762,25 @@ TEST(TmuxHost, WaitsIdleAndEndsOnHangUp) {
 namespace {
 
 // The two ends that write on the program's own screen before the key prompt.
-TEST(TmuxHost, BreakStopRestoresTheTerminal) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO 200 )"); })) << run.Screen();
+TEST_F(TmuxHost, BreakStopRestoresTheTerminal) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE ( 0 TO 200 )"); })) << run->Screen();
   // The line editor shows the cursor where typing goes: column 19, row 15.
-  EXPECT_TRUE(WaitUntil([&] { return run.CursorVisible(); }));
-  EXPECT_EQ(run.Cursor(), "18,14");
-  run.Keys("1 2");
-  EXPECT_TRUE(WaitUntil([&] { return run.Cursor() == "20,14"; }));
-  run.Keys("C-c");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("12*Break*") && run.Shows("Hit any key to return to system"); }))
-      << run.Screen();
-  ASSERT_TRUE(run.PressUntilEnded("x"));
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
-  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_TRUE(WaitUntil([&] { return run->CursorVisible(); }));
+  EXPECT_EQ(run->Cursor(), "18,14");
+  run->Keys("1 2");
+  EXPECT_TRUE(WaitUntil([&] { return run->Cursor() == "20,14"; }));
+  run->Keys("C-c");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("12*Break*") && run->Shows("Hit any key to return to system"); }))
+      << run->Screen();
+  ASSERT_TRUE(run->PressUntilEnded("x"));
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
-// The dialog of MAXIMUM SHELLS (item 6) types from column 19 of row 20.
+// From the main menu: the dialog of MAXIMUM SHELLS (item 6), which types from column 19 of row 20.
 void OpenMaxShellsDialog(const PaneRun& run) {
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Down Down Down Down Down Enter");
   ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
   ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "18,19"; }));
@@ -866,57 +795,52 @@ std::string Typed(int n) {
 // "*Break*" goes right after the text, wrapping cell by cell: 58 characters
 // end in column 76, so it takes columns 77 to 80 and goes on in the next
 // row; the key prompt follows on the row after.
-TEST(TmuxHost, BreakAfterTheTextWrapsCellByCell) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  OpenMaxShellsDialog(run);
-  run.Keys("-l " + Typed(58));
-  ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "76,19"; })) << run.Screen();
-  run.Keys("C-c");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("Hit any key to return to system"); })) << run.Screen();
-  auto rows = run.Rows();
+TEST_F(TmuxHost, BreakAfterTheTextWrapsCellByCell) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(OpenMaxShellsDialog(*run));
+  run->Keys("-l " + Typed(58));
+  ASSERT_TRUE(WaitUntil([&] { return run->Cursor() == "76,19"; })) << run->Screen();
+  run->Keys("C-c");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("Hit any key to return to system"); })) << run->Screen();
+  auto rows = run->Rows();
   ASSERT_GE(rows.size(), 22u);
-  EXPECT_EQ(rows[19].substr(rows[19].size() - 4 - 58, 58 + 4), Typed(58) + "*Bre") << run.Screen();
-  EXPECT_EQ(rows[20].substr(0, 3), "ak*") << run.Screen();
-  EXPECT_EQ(rows[21].find("Hit any key to return to system"), 0u) << run.Screen();
-  ASSERT_TRUE(run.PressUntilEnded("x"));
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.GameUnchanged());
+  EXPECT_EQ(rows[19].substr(rows[19].size() - 4 - 58, 58 + 4), Typed(58) + "*Bre") << run->Screen();
+  EXPECT_EQ(rows[20].substr(0, 3), "ak*") << run->Screen();
+  EXPECT_EQ(rows[21].find("Hit any key to return to system"), 0u) << run->Screen();
+  ASSERT_TRUE(run->PressUntilEnded("x"));
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 // 62 characters from column 19 fill the row to column 80: the cursor is
 // after them in column 1 of the next row, Left shows it on the last one in
 // column 80, Right takes it back.
-TEST(TmuxHost, CursorAfterColumn80IsOnTheNextRow) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  OpenMaxShellsDialog(run);
+TEST_F(TmuxHost, CursorAfterColumn80IsOnTheNextRow) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(OpenMaxShellsDialog(*run));
   auto cursorAt = [&](const char* where) {
-    return WaitUntil([&] { return run.CursorVisible() && run.Cursor() == where; });
+    return WaitUntil([&] { return run->CursorVisible() && run->Cursor() == where; });
   };
-  run.Keys("-l " + Typed(61));
-  EXPECT_TRUE(cursorAt("79,19")) << run.Cursor();
-  run.Keys("-l " + Typed(1));
-  EXPECT_TRUE(cursorAt("0,20")) << run.Cursor();
-  run.Keys("Left");
-  EXPECT_TRUE(cursorAt("79,19")) << run.Cursor();
-  run.Keys("Right");
-  EXPECT_TRUE(cursorAt("0,20")) << run.Cursor();
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("INVALID ENTRY, PRESS A KEY..."); })) << run.Screen();
-  run.Keys("x");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run.Screen();
-  run.Keys("5 Enter");
-  EXPECT_TRUE(WaitUntil([&] { return run.Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
-      << run.Screen();
-  run.Keys("Escape");
-  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
-  run.Keys("Down Enter");
-  ASSERT_TRUE(run.Ended()) << run.Screen();
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.GameUnchanged());
+  run->Keys("-l " + Typed(61));
+  EXPECT_TRUE(cursorAt("79,19")) << run->Cursor();
+  run->Keys("-l " + Typed(1));
+  EXPECT_TRUE(cursorAt("0,20")) << run->Cursor();
+  run->Keys("Left");
+  EXPECT_TRUE(cursorAt("79,19")) << run->Cursor();
+  run->Keys("Right");
+  EXPECT_TRUE(cursorAt("0,20")) << run->Cursor();
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("INVALID ENTRY, PRESS A KEY..."); })) << run->Screen();
+  run->Keys("x");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE ( 0 TO   1000000)"); })) << run->Screen();
+  run->Keys("5 Enter");
+  EXPECT_TRUE(WaitUntil([&] { return run->Rows()[6].find("MAX SHELLS     :  5 ") != std::string::npos; }))
+      << run->Screen();
+  run->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(*run); })) << run->Screen();
+  run->Keys("Down Enter");
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 // An immutable file opens for reading only; the save's first write fails.
@@ -935,33 +859,27 @@ class Immutable {
   bool ok_ = false;
 };
 
-TEST(TmuxHost, FatalReportOnTheScreenThenRestored) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  Immutable lock(run.dir().file("DOOM.EXE"));
+TEST_F(TmuxHost, FatalReportOnTheScreenThenRestored) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Immutable lock(run->dir().file("DOOM.EXE"));
   if (!lock.ok()) GTEST_SKIP() << "chattr +i refused here (needs root and a file system with inode flags)";
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
-  run.Keys("Up Up Enter");  // item 15, SAVE CHANGES
+  ASSERT_TRUE(WaitUntil([&] { return run->ShowsEditor(); })) << run->Screen();
+  run->Keys("Up Up Enter");  // item 15, SAVE CHANGES
   ASSERT_TRUE(WaitUntil([&] {
-    return run.Shows("Path/File access error in line 0 of module DVEDITOR at address ") &&
-           run.Shows("Hit any key to return to system");
-  })) << run.Screen();
-  ASSERT_TRUE(run.PressUntilEnded("x"));
-  EXPECT_EQ(run.Status(), 255);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
-  EXPECT_TRUE(run.GameUnchanged());
+    return run->Shows("Path/File access error in line 0 of module DVEDITOR at address ") &&
+           run->Shows("Hit any key to return to system");
+  })) << run->Screen();
+  ASSERT_TRUE(run->PressUntilEnded("x"));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 }  // namespace
 
 namespace {
 
-// A value edited (the armour set to 5), back in the main menu.
+// From the main menu: a value edited (the armour set to 5), and back.
 void EditArmour(const PaneRun& run) {
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
   run.Keys("Enter");
   ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
   run.Keys("5 Enter");
@@ -972,72 +890,67 @@ void EditArmour(const PaneRun& run) {
 // Alt with a key is one key: the main menu rings the bell for it and goes
 // on; it never answers the exit question, quits, or moves the bar. So does
 // a character the PC has no code for.
-TEST(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  run.WatchBells();
-  ASSERT_TRUE(WaitUntil([&] { return run.ShowsEditor(); })) << run.Screen();
+TEST_F(TmuxHost, AltKeysAreOneKeyThatRingsTheBell) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  run->WatchBells();
+  ASSERT_TRUE(WaitUntil([&] { return run->ShowsEditor(); })) << run->Screen();
   // In the line editor Alt+X leaves the typed line as it was.
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Shows("ENTER VALUE"); })) << run.Screen();
-  run.Keys("1 2");
-  ASSERT_TRUE(WaitUntil([&] { return run.Cursor() == "20,14"; }));
-  const std::string typed = run.Rows()[14];
-  run.Keys("M-x");
-  ASSERT_TRUE(WaitUntil([&] { return run.Bells() == 1; })) << "Alt+X in the line editor";
-  EXPECT_EQ(run.Rows()[14], typed);
-  EXPECT_EQ(run.Cursor(), "20,14");
-  run.Keys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return run.Rows()[1].find("INITIAL ARMOR  :  12 ") != std::string::npos; }))
-      << run.Screen();
-  const std::string menu = run.Screen();
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE"); })) << run->Screen();
+  run->Keys("1 2");
+  ASSERT_TRUE(WaitUntil([&] { return run->Cursor() == "20,14"; }));
+  const std::string typed = run->Rows()[14];
+  run->Keys("M-x");
+  ASSERT_TRUE(WaitUntil([&] { return run->Bells() == 1; })) << "Alt+X in the line editor";
+  EXPECT_EQ(run->Rows()[14], typed);
+  EXPECT_EQ(run->Cursor(), "20,14");
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Rows()[1].find("INITIAL ARMOR  :  12 ") != std::string::npos; }))
+      << run->Screen();
+  const std::string menu = run->Screen();
 
   int bells = 1;
   for (const char* key : {"M-Enter", "M-x", "M-h", "M-X", "-l €", "-l ж"}) {
-    run.Keys(key);
+    run->Keys(key);
     ++bells;
-    ASSERT_TRUE(WaitUntil([&] { return run.Bells() == bells; })) << key << "\n" << run.Screen();
-    EXPECT_FALSE(run.Ended(0s)) << key;
-    EXPECT_FALSE(AsksToSave(run)) << key;
-    EXPECT_EQ(run.Screen(), menu) << key;
+    ASSERT_TRUE(WaitUntil([&] { return run->Bells() == bells; })) << key << "\n" << run->Screen();
+    EXPECT_FALSE(run->Ended(0s)) << key;
+    EXPECT_FALSE(AsksToSave(*run)) << key;
+    EXPECT_EQ(run->Screen(), menu) << key;
   }
-  run.Keys("Escape");
-  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
-  run.Keys("Down Enter");  // DISCARD CHANGES
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_TRUE(run.ModesRestored());
+  run->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(*run); })) << run->Screen();
+  run->Keys("Down Enter");  // DISCARD CHANGES
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  EXPECT_TRUE(run->GameUnchanged());
 }
 
 // A second copy on the same file stops at start-up; the first one is not
 // disturbed and still saves.
-TEST(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
-  REQUIRE_TMUX();
-  PaneRun run;
-  ASSERT_TRUE(run.ok());
-  EditArmour(run);
-  const std::string screen = run.Screen();
-  run.Tmux("new-window -d 'cd " + run.dir().path() + " && " + DV_BINARY +
-           " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(run.dir().file("second.status")); }));
-  EXPECT_EQ(Slurp(run.dir().file("second.status")), "255\n");
-  EXPECT_EQ(Slurp(run.dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "),
+TEST_F(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(EditArmour(*run));
+  const std::string screen = run->Screen();
+  run->Tmux("new-window -d 'cd " + run->dir().path() + " && " + DV_BINARY +
+            " >second.out; echo $? >second.tmp; mv second.tmp second.status'");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(run->dir().file("second.status")); }));
+  EXPECT_EQ(Slurp(run->dir().file("second.status")), "255\n");
+  EXPECT_EQ(Slurp(run->dir().file("second.out")).find("\r\nPermission denied in line 0 of module DVEDITOR at address "),
             0u)
-      << Slurp(run.dir().file("second.out"));
-  EXPECT_TRUE(run.GameUnchanged());
-  EXPECT_FALSE(run.Ended(0s));
-  EXPECT_EQ(run.Screen(), screen);
+      << Slurp(run->dir().file("second.out"));
+  EXPECT_TRUE(run->GameUnchanged());
+  EXPECT_FALSE(run->Ended(0s));
+  EXPECT_EQ(run->Screen(), screen);
 
-  run.Keys("Escape");
-  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
-  run.Keys("Enter");  // SAVE CHANGES
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 0);
-  auto bytes = dvtest::ReadBytes(run.dir().file("DOOM.EXE"));
-  EXPECT_EQ(dvtest::ValueAt(bytes, 324776, 2), 5);
-  EXPECT_EQ(dvtest::ValueAt(bytes, 324772, 4), 0x2E45C700);  // the fixed bytes ahead of it
+  run->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(*run); })) << run->Screen();
+  run->Keys("Enter");  // SAVE CHANGES
+  ASSERT_NO_FATAL_FAILURE(Ends(0));
+  // The sample with the armour and the fixed bytes ahead of it, and nothing else.
+  std::vector<std::uint8_t> saved = dvtest::SampleBytes();
+  dvtest::PutLE(saved, 324772, 0x2E45C700, 4);
+  dvtest::PutLE(saved, 324776, 5, 2);
+  EXPECT_TRUE(dvtest::ReadBytes(run->dir().file("DOOM.EXE")) == saved);
 }
 
 // DOOM.EXE replaced or removed while the editor is open: the save writes
@@ -1051,39 +964,33 @@ struct GoneCase {
 };
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 
-class FileGone : public ::testing::TestWithParam<GoneCase> {};
+class FileGone : public TmuxHost, public ::testing::WithParamInterface<GoneCase> {};
 
 TEST_P(FileGone, TheSaveFailsAndTheReportStays) {
-  REQUIRE_TMUX();
   const GoneCase& c = GetParam();
   Options o;
   o.stdinFromNull = !c.prompt;
-  PaneRun run(o);
-  ASSERT_TRUE(run.ok());
-  EditArmour(run);
-  ASSERT_EQ(std::system(("cd " + run.dir().path() + " && " + c.shell).c_str()), 0);
-  run.Keys("Escape");
-  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(run); })) << run.Screen();
-  run.Keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  ASSERT_NO_FATAL_FAILURE(EditArmour(*run));
+  ASSERT_EQ(std::system(("cd " + run->dir().path() + " && " + c.shell).c_str()), 0);
+  run->Keys("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return AsksToSave(*run); })) << run->Screen();
+  run->Keys("Enter");
   const std::string report = std::string(c.message) + " in line 0 of module DVEDITOR at address ";
   if (c.prompt) {
-    ASSERT_TRUE(WaitUntil([&] { return run.Shows(report) && run.Shows("Hit any key to return to system"); }))
-        << run.Screen();
-    ASSERT_TRUE(run.PressUntilEnded("x"));
+    ASSERT_TRUE(WaitUntil([&] { return run->Shows(report) && run->Shows("Hit any key to return to system"); }))
+        << run->Screen();
+    ASSERT_TRUE(run->PressUntilEnded("x"));
   }
-  ASSERT_TRUE(run.Ended());
-  EXPECT_EQ(run.Status(), 255);
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
   if (std::string(c.shell).rfind("rm", 0) == 0) {
-    EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE")));
+    EXPECT_FALSE(std::filesystem::exists(run->dir().file("DOOM.EXE")));
   } else {
-    EXPECT_TRUE(run.GameUnchanged()) << "the file now named DOOM.EXE";
+    EXPECT_TRUE(run->GameUnchanged()) << "the file now named DOOM.EXE";
   }
   // Back on the normal screen, the report is what the terminal shows.
-  EXPECT_FALSE(run.Alternate());
-  EXPECT_TRUE(run.CursorVisible());
-  EXPECT_TRUE(run.Shows(report)) << run.Screen();
-  EXPECT_FALSE(run.Shows("Hit any key"));
-  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run->Shows(report)) << run->Screen();
+  EXPECT_FALSE(run->Shows("Hit any key"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

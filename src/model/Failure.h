@@ -7,6 +7,8 @@
 #include <string_view>
 #include <version>
 
+#include "platform/files/FileError.h"
+
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
@@ -54,14 +56,18 @@ struct CodeAddress {
   static constexpr CodeAddress Of(const SourceLocation& where) { return Of(where.file_name(), where.line()); }
 };
 
-// FatalErrorReport: message, exit code 255.
+// FatalErrorReport: message, exit code 255. `file` is the system's refusal
+// behind it, None where the program itself gave up.
 struct FatalError {
   std::string_view message;
   CodeAddress address;
+  FileError file = FileError::None;
 
   explicit FatalError(std::string_view text, SourceLocation where = SourceLocation::current())
       : message(text), address(CodeAddress::Of(where)) {}
   FatalError(std::string_view text, CodeAddress at) : message(text), address(at) {}
+  FatalError(FileError refusal, std::string_view text, SourceLocation where)
+      : message(text), address(CodeAddress::Of(where)), file(refusal) {}
 };
 
 }  // namespace dv

@@ -19,7 +19,7 @@ std::string_view FileErrorMessage(FileError error) {
   return msg::kPathFileAccess;
 }
 
-void FailFile(FileError error, SourceLocation where) { throw FatalError(FileErrorMessage(error), where); }
+void FailFile(FileError error, SourceLocation where) { throw FatalError(error, FileErrorMessage(error), where); }
 
 std::string GameFile::Found(const std::string& directory, const std::string& fileName, Access probeAccess) {
   name_.clear();

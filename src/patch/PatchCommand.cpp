@@ -56,16 +56,20 @@ int UsageError(std::FILE* err, std::string_view why) {
 enum class Step { Open, Read, Save };
 
 // The editor's report says what failed; here the user gets plain words.
-std::string Reason(std::string_view message, Step step) {
-  if (message == msg::kFileNotFound)
-    return step == Step::Save ? "not saved: the file was removed while it was open" : "no such file";
-  if (message == msg::kPathNotFound) return "no such directory on the way to it";
-  if (message == msg::kTooManyFiles) return "no free file handle (too many open files)";
-  if (message == msg::kPermissionDenied)
-    return std::string(step == Step::Save ? "not saved: " : "") + "the file is locked or in use by another program";
-  if (message == msg::kDiskFull)
-    return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
-  if (message == msg::kBadRecordNumber) return "a position before the start of the file (a fault in this program)";
+std::string Reason(const FatalError& failure, Step step) {
+  switch (failure.file) {
+    case FileError::NotFound:
+      return step == Step::Save ? "not saved: the file was removed while it was open" : "no such file";
+    case FileError::PathNotFound: return "no such directory on the way to it";
+    case FileError::TooManyFiles: return "no free file handle (too many open files)";
+    case FileError::Sharing:
+      return std::string(step == Step::Save ? "not saved: " : "") + "the file is locked or in use by another program";
+    case FileError::DiskFull:
+      return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
+    // The one failure here that the system did not refuse.
+    case FileError::None: return "a position before the start of the file (a fault in this program)";
+    case FileError::AccessDenied: break;
+  }
   switch (step) {
     case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";
     case Step::Read: return "cannot be read: access is refused, or the device failed";
@@ -116,7 +120,7 @@ std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err, bool f
     return values;
   } catch (const FatalError& e) {
     if (!file.Name().empty()) NoteNameOpened(file, t);
-    Fail(err, t.shown, Reason(e.message, step));
+    Fail(err, t.shown, Reason(e, step));
     return std::nullopt;
   }
 }
@@ -206,7 +210,7 @@ int Import(const std::string& patchPath, Target t, std::FILE* in, std::FILE* err
   try {
     SaveValues(file, Applied(reading, *values));
   } catch (const FatalError& e) {
-    return Fail(err, t.shown, Reason(e.message, Step::Save));
+    return Fail(err, t.shown, Reason(e, Step::Save));
   }
   file.Close();
   PutNotes(err, patchName, reading);

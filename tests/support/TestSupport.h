@@ -41,6 +41,8 @@ class TempDir {
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
+// A file's bytes as text; empty when it cannot be read.
+std::string Slurp(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // The stand-in DOOM.EXE the build makes (usual starting values).
 std::vector<std::uint8_t> SampleBytes();

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TestSupport.h"
-
 namespace dvtest {
 
 std::string ShellQuoted(const std::string& text) {
@@ -87,6 +85,22 @@ bool TmuxPane::CaughtUp(std::chrono::milliseconds deadline) const {
   const std::string mark = "dvtest-mark-" + std::to_string(++marks);
   { std::ofstream(Tty()) << "\x1b]2;" << mark << "\x1b\\"; }
   return WaitUntil([&] { return Format("#{pane_title}") == mark; }, deadline);
+}
+
+TmuxRun::TmuxRun(const std::function<std::string(const TempDir&)>& setUp, int columns, int rows)
+    : TmuxPane("cd " + ShellQuoted(dir_.path()) + " && stty -g >modes.before && " + setUp(dir_) +
+                   "; echo $? >status.tmp; stty -g >modes.after; mv status.tmp status",
+               columns, rows) {}
+
+bool TmuxRun::Ended(std::chrono::milliseconds deadline) const {
+  return WaitUntil([&] { return std::filesystem::exists(dir_.file("status")); }, deadline);
+}
+
+int TmuxRun::Status() const { return std::stoi(Slurp(dir_.file("status"))); }
+
+bool TmuxRun::ModesRestored() const {
+  const std::string before = Slurp(dir_.file("modes.before"));
+  return !before.empty() && before == Slurp(dir_.file("modes.after"));
 }
 
 }  // namespace dvtest

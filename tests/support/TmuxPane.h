@@ -6,8 +6,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace dvtest {
 
@@ -53,7 +56,34 @@ class TmuxPane {
   bool ok_ = false;
 };
 
+namespace detail {
+// Made before the pane, which starts in it.
+struct ScratchFirst {
+  TempDir dir_;
+};
+}  // namespace detail
+
+// One run of a command in a pane, from a scratch directory of its own: files
+// there note the terminal's modes before and after it (modes.before,
+// modes.after) and, once it has ended, its exit status (status).
+class TmuxRun : private detail::ScratchFirst, public TmuxPane {
+ public:
+  // `setUp` readies the directory and gives the shell command to run in it.
+  explicit TmuxRun(const std::function<std::string(const TempDir&)>& setUp, int columns = 80, int rows = 50);
+
+  const TempDir& dir() const { return dir_; }
+  // The command has ended, or does within the deadline.
+  bool Ended(std::chrono::milliseconds deadline = std::chrono::seconds(30)) const;
+  // The exit status noted once it has ended.
+  int Status() const;
+  // The modes after the command are those before it.
+  bool ModesRestored() const;
+};
+
 // The text quoted for a POSIX shell.
 std::string ShellQuoted(const std::string& text);
 
 }  // namespace dvtest
+
+#define REQUIRE_TMUX() \
+  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "tmux or dash missing"

@@ -27,6 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using dvtest::ShellQuoted;
+using dvtest::Slurp;
 using dvtest::WaitUntil;
 using namespace std::chrono_literals;
 
@@ -35,11 +36,6 @@ constexpr auto kDeadline = 40s;
 constexpr std::size_t kMaxShells = 548352;
 constexpr std::size_t kPatchAt = 324772;
 const Bytes kPatch{0x00, 0xC7, 0x45, 0x2E};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A Windows program run under wine, in `directory`, without a terminal.
 dvtest::CommandResult Wine(const std::string& directory, const std::vector<std::string>& args) {
@@ -53,30 +49,21 @@ dvtest::CommandResult Wine(const std::string& directory, const std::vector<std::
   return dvtest::RunCommand(DV_WINE, args, o);
 }
 
-// The scratch directory comes first: the pane's command runs in it.
-struct Scratch {
-  dvtest::TempDir dir_;
-};
-
 // One run of the program (or of a command line of Windows programs) in a
-// pane, its exit code noted in a file.
-class WineRun : private Scratch, public dvtest::TmuxPane {
+// pane.
+class WineRun : public dvtest::TmuxRun {
  public:
   explicit WineRun(bool withFile = true, int rows = 50, const std::string& program = ShellQuoted(DV_WINDOWS_EXE))
-      : TmuxPane(Command(dir_, withFile, program), 80, rows), before_(File()) {}
+      : TmuxRun([&](const dvtest::TempDir& dir) { return Command(dir, withFile, program); }, 80, rows),
+        before_(File()) {}
 
-  const dvtest::TempDir& dir() const { return dir_; }
   // DOOM.EXE as it was before the start, and as it is; empty when absent.
   const Bytes& Before() const { return before_; }
   Bytes File() const {
-    return std::filesystem::exists(dir_.file("DOOM.EXE")) ? dvtest::ReadBytes(dir_.file("DOOM.EXE")) : Bytes{};
+    return std::filesystem::exists(dir().file("DOOM.EXE")) ? dvtest::ReadBytes(dir().file("DOOM.EXE")) : Bytes{};
   }
-  bool Ended() const { return std::filesystem::exists(dir_.file("status")); }
   // The exit code once the program has ended; -1 when it did not.
-  int ExitCode() const {
-    if (!WaitUntil([&] { return Ended(); }, kDeadline)) return -1;
-    return std::stoi(Slurp(dir_.file("status")));
-  }
+  int ExitCode() const { return Ended(kDeadline) ? Status() : -1; }
   // Presses a key at the report's prompt until the program ends, and gives
   // its exit code. The prompt drops keys typed during its pause, and under
   // wine nothing outside tells that pause from the wait for a key.
@@ -84,7 +71,7 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
     const bool ended = WaitUntil(
         [&] {
           Keys(key);
-          return WaitUntil([&] { return Ended(); }, 500ms);
+          return Ended(500ms);
         },
         kDeadline);
     return ended ? ExitCode() : -1;
@@ -116,8 +103,7 @@ class WineRun : private Scratch, public dvtest::TmuxPane {
       dvtest::CommandResult made = Wine(dir.path(), {DV_WINDOWS_SAMPLE_MAKER, "DOOM.EXE"});
       if (!made.exited || made.code != 0) ADD_FAILURE() << "the sample maker failed: " << made.err;
     }
-    return "cd " + ShellQuoted(dir.path()) + " && WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) + " WINEDEBUG=-all " +
-           ShellQuoted(DV_WINE) + " " + program + "; echo $? >status.new && mv status.new status";
+    return "WINEPREFIX=" + ShellQuoted(DV_WINE_PREFIX) + " WINEDEBUG=-all " + ShellQuoted(DV_WINE) + " " + program;
   }
 
   Bytes before_;
@@ -147,9 +133,6 @@ std::vector<std::string> GoldenRows(const std::string& name) {
       rows.push_back(FirstCharacters(line.substr(3), 52));
   return rows;
 }
-
-#define REQUIRE_TMUX() \
-  if (!dvtest::TmuxPane::Available()) GTEST_SKIP() << "tmux or dash missing"
 
 TEST(WineTmux, MainScreenAsTheGoldenScreenShowsIt) {
   REQUIRE_TMUX();
@@ -219,7 +202,7 @@ TEST(WineTmux, NoDoomExeReportsAndWaitsForAKey) {
   ASSERT_TRUE(run.ok());
   ASSERT_TRUE(run.WaitShows("Hit any key to return to system")) << run.Screen();
   EXPECT_TRUE(run.Shows("File not found in line 0 of module DVEDITOR at address ")) << run.Screen();
-  EXPECT_FALSE(run.Ended()) << "ended without waiting for a key";
+  EXPECT_FALSE(run.Ended(0s)) << "ended without waiting for a key";
   EXPECT_EQ(run.PressUntilEnded("x"), 255) << run.Screen();
   EXPECT_FALSE(std::filesystem::exists(run.dir().file("DOOM.EXE"))) << "DOOM.EXE was created";
 }

@@ -27,10 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TerminalHost.h"
-#include "platform/TerminalModes.h"
-#include "platform/TerminalSignals.h"
-#include "platform/Terminfo.h"
+#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/Terminfo.h"
 #include "program/Program.h"
 #include "support/TestSupport.h"
 

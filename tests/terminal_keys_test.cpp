@@ -12,9 +12,9 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/AltKeys.h"
-#include "platform/KeyDecoder.h"
-#include "platform/TerminfoKeys.h"
+#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/TerminfoKeys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/TerminalPainter.h"
+#include "platform/terminal/TerminalPainter.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -32,7 +32,7 @@ set(DV_LAYER_CASES
   "dvpatch editor/Session.h missing")
 if(TARGET dvterminal)
   list(APPEND DV_LAYER_CASES
-    "dvterminal platform/TerminalHost.h found"
+    "dvterminal platform/terminal/TerminalHost.h found"
     "dvterminal editor/Session.h missing"
     "dvterminal model/GameFile.h missing"
     "dvterminal platform/memory/MemoryHost.h missing")
@@ -43,7 +43,7 @@ if(TARGET dvweb)
     "dvweb console/PcPalette.h found"
     "dvweb editor/Session.h missing"
     "dvweb model/GameFile.h missing"
-    "dvweb platform/TerminalHost.h missing")
+    "dvweb platform/terminal/TerminalHost.h missing")
 endif()
 
 foreach(case IN LISTS DV_LAYER_CASES)

@@ -1,4 +1,4 @@
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/files/SignalHold.h"
+#include "platform/files/posix/SignalHold.h"
 
 namespace dv {
 

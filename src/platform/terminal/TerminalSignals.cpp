@@ -1,4 +1,4 @@
-#include "platform/TerminalSignals.h"
+#include "platform/terminal/TerminalSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files/SignalSets.h"
+#include "platform/posix/SignalSets.h"
 
 namespace dv::termsig {
 

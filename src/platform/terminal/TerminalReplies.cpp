@@ -1,5 +1,5 @@
 // The terminal host's queries and what it does with the answers.
-#include "platform/TerminalHost.h"
+#include "platform/terminal/TerminalHost.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/AltKeys.h"
+#include "platform/terminal/AltKeys.h"
 
 #include <array>
 #include <string_view>

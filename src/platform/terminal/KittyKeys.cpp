@@ -1,12 +1,12 @@
-#include "platform/KittyKeys.h"
+#include "platform/terminal/KittyKeys.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/ScanCodes.h"
-#include "platform/AltKeys.h"
-#include "platform/KeyDecoder.h"
-#include "platform/KeySequences.h"
+#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/KeySequences.h"
 
 namespace dv::kitty {
 

@@ -1,10 +1,10 @@
-#include "platform/KeySequences.h"
+#include "platform/terminal/KeySequences.h"
 
 #include <algorithm>
 
 #include "console/Cp437.h"
-#include "platform/AltKeys.h"
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace dv::keyseq {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <chrono>
 
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace dv {
 

@@ -3,7 +3,7 @@
 // (the Linux console's Shift+Tab is Esc Tab, for one).
 #pragma once
 
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace dv {
 

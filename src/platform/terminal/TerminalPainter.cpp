@@ -1,4 +1,4 @@
-#include "platform/TerminalPainter.h"
+#include "platform/terminal/TerminalPainter.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/TerminalHost.h"
+#include "platform/terminal/TerminalHost.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/Glyphs.h"
-#include "platform/TerminalSignals.h"
-#include "platform/TerminfoKeys.h"
+#include "platform/terminal/Glyphs.h"
+#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/TerminfoKeys.h"
 
 namespace dv {
 

@@ -1,11 +1,11 @@
-#include "platform/TerminalModes.h"
+#include "platform/terminal/TerminalModes.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/TerminalSignals.h"
+#include "platform/terminal/TerminalSignals.h"
 
 namespace dv {
 

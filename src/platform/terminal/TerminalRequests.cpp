@@ -1,4 +1,4 @@
-#include "platform/TerminalRequests.h"
+#include "platform/terminal/TerminalRequests.h"
 
 namespace dv {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "console/Host.h"
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace dv {
 

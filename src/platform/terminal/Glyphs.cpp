@@ -1,4 +1,4 @@
-#include "platform/Glyphs.h"
+#include "platform/terminal/Glyphs.h"
 
 #include <climits>
 #include <cwchar>

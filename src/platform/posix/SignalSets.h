@@ -50,17 +50,9 @@ void ForEachEnding(F&& each) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
 }
 
-inline bool IsEnding(int sig) {
-  bool found = false;
-  ForEachEnding([&](int s) { found = found || s == sig; });
-  return found;
-}
-
 // Sent by this process itself. The kernel's SIGXFSZ for a write past the
 // file-size limit comes so (SI_USER, our own pid); one from `kill` by anyone
 // else does not. Async-signal-safe.
-inline bool FromThisProcess(const siginfo_t* info) {
-  return info != nullptr && info->si_code <= 0 && info->si_pid == getpid();
-}
+bool FromThisProcess(const siginfo_t* info);
 
 }  // namespace dv::signals

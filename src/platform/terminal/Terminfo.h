@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ColorMap.h"
-#include "platform/Glyphs.h"
-#include "platform/TerminalPainter.h"
+#include "platform/terminal/ColorMap.h"
+#include "platform/terminal/Glyphs.h"
+#include "platform/terminal/TerminalPainter.h"
 
 struct term;
 

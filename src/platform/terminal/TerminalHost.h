@@ -13,13 +13,13 @@
 #include <string>
 
 #include "console/Host.h"
-#include "platform/ColorMap.h"
-#include "platform/ProcessPolicy.h"
-#include "platform/TerminalInput.h"
-#include "platform/TerminalModes.h"
-#include "platform/TerminalPainter.h"
-#include "platform/TerminalRequests.h"
-#include "platform/Terminfo.h"
+#include "platform/terminal/ColorMap.h"
+#include "platform/terminal/ProcessPolicy.h"
+#include "platform/terminal/TerminalInput.h"
+#include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalPainter.h"
+#include "platform/terminal/TerminalRequests.h"
+#include "platform/terminal/Terminfo.h"
 
 namespace dv {
 

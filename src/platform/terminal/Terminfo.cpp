@@ -1,4 +1,4 @@
-#include "platform/Terminfo.h"
+#include "platform/terminal/Terminfo.h"
 
 #include <climits>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/AltKeys.h"
-#include "platform/KeySequences.h"
-#include "platform/KittyKeys.h"
+#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/KeySequences.h"
+#include "platform/terminal/KittyKeys.h"
 
 namespace dv {
 

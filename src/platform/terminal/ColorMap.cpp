@@ -1,4 +1,4 @@
-#include "platform/ColorMap.h"
+#include "platform/terminal/ColorMap.h"
 
 #include <array>
 

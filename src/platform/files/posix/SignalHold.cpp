@@ -1,6 +1,6 @@
-#include "platform/files/SignalHold.h"
+#include "platform/files/posix/SignalHold.h"
 
-#include "platform/files/SignalSets.h"
+#include "platform/posix/SignalSets.h"
 
 namespace dv {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/Host.h"
-#include "platform/ColorMap.h"
+#include "platform/terminal/ColorMap.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/TerminalInput.h"
+#include "platform/terminal/TerminalInput.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/TerminalSignals.h"
+#include "platform/terminal/TerminalSignals.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/TerminfoKeys.h"
+#include "platform/terminal/TerminfoKeys.h"
 
 #include <term.h>
 

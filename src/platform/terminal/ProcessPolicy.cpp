@@ -1,8 +1,8 @@
-#include "platform/ProcessPolicy.h"
+#include "platform/terminal/ProcessPolicy.h"
 
 #include <clocale>
 
-#include "platform/TerminalSignals.h"
+#include "platform/terminal/TerminalSignals.h"
 
 namespace dv {
 

@@ -1,7 +1,6 @@
 // How the host shows a cell: the glyph chosen for the locale and the
 // colours chosen for the terminal's colour count.
 #include <clocale>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -128,26 +127,22 @@ TEST(TerminalColors, TheSixteenPcColoursPerDepth) {
   }
 }
 
-// Every attribute gets a pair that shows exactly its colours; the pairs fit
-// the terminal (64 at 8 colours, with pair 0 light grey on black).
-TEST(TerminalColors, PairsBoldAndBlinkPerAttribute) {
+// Every attribute shows exactly its colours, its blink and (at 8 colours)
+// its bright foreground as bold.
+TEST(TerminalColors, ColoursBoldAndBlinkPerAttribute) {
   for (ColorDepth depth : {ColorDepth::Eight, ColorDepth::Sixteen, ColorDepth::Palette, ColorDepth::Direct}) {
-    std::set<int> pairs;
     for (int a = 0; a < 128; ++a) {
       auto s = dv::StyleFor(static_cast<std::uint8_t>(a), depth);
       auto blinking = dv::StyleFor(static_cast<std::uint8_t>(a | 0x80), depth);
       EXPECT_TRUE(blinking.blink);
       EXPECT_FALSE(s.blink);
-      EXPECT_EQ(blinking.pair, s.pair);
-      EXPECT_LT(s.pair, dv::PairsNeeded(depth));
+      EXPECT_EQ(blinking.fg, s.fg);
+      EXPECT_EQ(blinking.bg, s.bg);
       EXPECT_EQ(s.fg, dv::TerminalColor(a & 15, depth));
       EXPECT_EQ(s.bg, dv::TerminalColor((a >> 4) & 7, depth));
       EXPECT_EQ(s.bold, depth == ColorDepth::Eight && (a & 8) != 0) << a;
-      pairs.insert(s.pair);
     }
-    EXPECT_EQ(pairs.size(), depth == ColorDepth::Eight ? 64u : 128u);
   }
-  EXPECT_EQ(dv::StyleFor(0x07, ColorDepth::Eight).pair, 0);  // the assumed default colours
   auto mono = dv::StyleFor(0x1F, ColorDepth::None);
   EXPECT_TRUE(mono.bold);
   EXPECT_TRUE(mono.reverse);

@@ -16,8 +16,9 @@ constexpr std::array<int, 16> kXterm256{16, 19, 34, 37, 124, 127, 130, 248, 240,
 // palette indices.
 constexpr int kDirectBlack = 0x000100;
 
-}  // namespace
-
+// The colour pairs curses would need for every PC attribute at a depth
+// (64 at 8 colours; 128 and the unused pair 0 deeper): a terminal with fewer
+// is drawn at the depth below.
 int PairsNeeded(ColorDepth depth) {
   switch (depth) {
     case ColorDepth::None: return 0;
@@ -25,6 +26,8 @@ int PairsNeeded(ColorDepth depth) {
     default: return 129;
   }
 }
+
+}  // namespace
 
 ColorDepth DepthFor(bool hasColors, int colors, int pairs, bool rgb) {
   if (!hasColors || colors < 8) return ColorDepth::None;
@@ -61,19 +64,14 @@ TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth) {
       s.bold = (fg & 8) != 0;
       s.reverse = bg != 0;
       return s;
-    case ColorDepth::Eight: {
+    case ColorDepth::Eight:
       s.fg = TerminalColor(fg, depth);
       s.bg = TerminalColor(bg, depth);
       s.bold = (fg & 8) != 0;
-      int n = s.fg + 8 * s.bg;
-      // Pair 0 is fixed as white on black; black on black takes its number.
-      s.pair = n == 7 ? 0 : n == 0 ? 7 : n;
       return s;
-    }
     default:
       s.fg = TerminalColor(fg, depth);
       s.bg = TerminalColor(bg, depth);
-      s.pair = 1 + fg + 16 * bg;
       return s;
   }
 }

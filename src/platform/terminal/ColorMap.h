@@ -23,7 +23,6 @@ int TerminalColor(int pcColor, ColorDepth depth);
 // One PC attribute on the terminal: its colours and the attributes added
 // to show it (bold, reverse, blink).
 struct TerminalStyle {
-  int pair = 0;  // 0 and 1.. as assigned by PairFor
   int fg = 0;
   int bg = 0;
   bool bold = false;
@@ -31,10 +30,6 @@ struct TerminalStyle {
   bool blink = false;
 };
 
-// Pair numbers: Eight uses 0-63 (pair 0 is light grey on black, the
-// terminal's assumed default); the deeper modes use 1-128 (0 is unused).
 TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth);
-// How many pairs a depth needs, pair 0 included.
-int PairsNeeded(ColorDepth depth);
 
 }  // namespace dv

@@ -69,8 +69,6 @@ class TerminalModes {
   // see coming) the modes and keypad mode, which the shell may have reset.
   void Reapply(bool afterStop);
 
-  const termios& Start() const { return start_; }
-
  private:
   struct Entry {
     Step step;

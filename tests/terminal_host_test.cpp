@@ -574,11 +574,11 @@ TEST(Terminfo, StringsWithoutPaddingAndWithParameters) {
   int null = open("/dev/null", O_WRONLY);
   auto info = dv::Terminfo::Load("dvtest-soft", null);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->Str("el"), "\x1b[K");
-  EXPECT_EQ(info->Param("cup", 49, 79), "\x1b[50;80H");
-  EXPECT_EQ(info->Param("setaf", 4), "\x1b[34m");
-  EXPECT_EQ(info->Str("smcup"), "") << "cancelled";
-  EXPECT_FALSE(info->Has("smcup"));
+  EXPECT_EQ(info->Str(dv::Cap::El), "\x1b[K");
+  EXPECT_EQ(info->Param(dv::Cap::Cup, 49, 79), "\x1b[50;80H");
+  EXPECT_EQ(info->Param(dv::Cap::Setaf, 4), "\x1b[34m");
+  EXPECT_EQ(info->Str(dv::Cap::Smcup), "") << "cancelled";
+  EXPECT_FALSE(info->Has(dv::Cap::Smcup));
   EXPECT_EQ(dv::BellString(*info), "\a");
   close(null);
 }

@@ -1,7 +1,6 @@
 // Terminal bytes to PC keys: what each terminal sends for each key the
 // editor knows, decoded to (character code, scan code).
 #include <fcntl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <optional>
@@ -15,6 +14,9 @@
 #include "platform/terminal/AltKeys.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/TerminfoKeys.h"
+
+// Last: it defines a macro for every capability name.
+#include <term.h>
 
 namespace {
 
@@ -115,8 +117,10 @@ TEST(TerminalKeys, EveryTerminfoKeyOfTheCheckedTerminals) {
       ADD_FAILURE() << "no terminfo entry for " << term;
       continue;
     }
+    auto info = dv::Terminfo::Load(term, null);
+    ASSERT_NE(info, nullptr) << term;
     KeyDecoder d;
-    dv::AddTerminfoKeys(d);
+    dv::AddTerminfoKeys(d, *info);
     int found = 0;
     for (const Cap& cap : caps) {
       const char* s = tigetstr(const_cast<char*>(cap.name));

@@ -40,7 +40,7 @@ std::string ResizeRequest(int rows, int cols) {
 }
 
 // Where the window size is not known: the environment, then the entry.
-int SizeWithout(const char* env, const Terminfo& info, const char* cap) {
+int SizeWithout(const char* env, const Terminfo& info, Cap cap) {
   if (const char* v = std::getenv(env)) {
     int n = std::atoi(v);
     if (n > 0) return n;
@@ -166,29 +166,28 @@ bool TerminalHost::StartScreen(const char* termName) {
     rows_ = rows;
     columns_ = cols;
   } else {
-    rows_ = SizeWithout("LINES", *info_, "lines");
-    columns_ = SizeWithout("COLUMNS", *info_, "cols");
+    rows_ = SizeWithout("LINES", *info_, Cap::Lines);
+    columns_ = SizeWithout("COLUMNS", *info_, Cap::Cols);
   }
   if (rows_ < kRows || columns_ < kColumns) {
     refusedSize_ = Size{columns_, rows_};
     return false;
   }
-  if (!info_->Has("cup") || !modes_->Push(Step::ScreenModes)) return false;
+  if (!info_->Has(Cap::Cup) || !modes_->Push(Step::ScreenModes)) return false;
 
   // Colours and attributes are all the painter's.
   depth_ = DepthOf(*info_);
   input_.Decoder() = KeyDecoder(Utf8Locale());
-  info_->Select();
-  AddTerminfoKeys(input_.Decoder());
+  AddTerminfoKeys(input_.Decoder(), *info_);
   shapeControl_ = ShapeControlOf(*info_);
   shapeSent_ = -1;
   cursorShown_ = false;
 
-  modes_->SetEmergencyLead(info_->Str("sgr0"));
+  modes_->SetEmergencyLead(info_->Str(Cap::Sgr0));
   modes_->Push(Step::Screen, ScreenEnter(*info_, rows_), ScreenLeave(*info_, rows_));
-  modes_->Push(Step::Keypad, info_->Str("smkx"), info_->Str("rmkx"));
+  modes_->Push(Step::Keypad, info_->Str(Cap::Smkx), info_->Str(Cap::Rmkx));
   AskTerminal();
-  modes_->Push(Step::CursorHidden, info_->Str("civis"), info_->Str("cnorm"));
+  modes_->Push(Step::CursorHidden, info_->Str(Cap::Civis), info_->Str(Cap::Cnorm));
   open_ = true;
   if (kittyKeys_) EnableKittyKeys();
 

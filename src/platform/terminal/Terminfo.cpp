@@ -32,8 +32,6 @@ std::string Expand(const char* s) {
   return out;
 }
 
-const char* Raw(const char* cap) { return tigetstr(const_cast<char*>(cap)); }
-
 }  // namespace
 
 std::unique_ptr<Terminfo> Terminfo::Load(const char* termName, int fd) {
@@ -44,141 +42,131 @@ std::unique_ptr<Terminfo> Terminfo::Load(const char* termName, int fd) {
     set_curterm(before);
     return nullptr;
   }
-  return std::unique_ptr<Terminfo>(new Terminfo(cur_term));
+  std::unique_ptr<Terminfo> info(new Terminfo);
+  for (std::size_t i = 0; i < kCapCount; ++i) {
+    const CapCode& code = CodeOf(static_cast<Cap>(i));
+    char* name = const_cast<char*>(code.name);
+    switch (code.type) {
+      case CapType::String: {
+        const char* s = tigetstr(name);
+        info->has_[i] = Usable(s);
+        if (info->has_[i]) info->strings_[i] = s;
+        break;
+      }
+      case CapType::Number: info->numbers_[i] = tigetnum(name); break;
+      case CapType::Flag: info->numbers_[i] = tigetflag(name) > 0 ? 1 : 0; break;
+    }
+  }
+  TERMINAL* loaded = cur_term;
+  set_curterm(before);
+  del_curterm(loaded);
+  return info;
 }
 
-Terminfo::~Terminfo() {
-  if (cur_term == term_) set_curterm(nullptr);
-  del_curterm(term_);
-}
+std::string Terminfo::Str(Cap cap) const { return Expand(Has(cap) ? Raw(cap).c_str() : nullptr); }
 
-void Terminfo::Select() const {
-  if (cur_term != term_) set_curterm(term_);
-}
+std::string FillIn(const std::string& raw, int a) { return Expand(tiparm(raw.c_str(), a)); }
+std::string FillIn(const std::string& raw, int a, int b) { return Expand(tiparm(raw.c_str(), a, b)); }
 
-bool Terminfo::Has(const char* cap) const {
-  Select();
-  return Usable(Raw(cap));
-}
+std::string Terminfo::Param(Cap cap, int a) const { return Has(cap) ? FillIn(Raw(cap), a) : std::string(); }
 
-std::string Terminfo::Str(const char* cap) const {
-  Select();
-  return Expand(Raw(cap));
-}
-
-std::string Terminfo::Param(const char* cap, int a) const {
-  Select();
-  const char* s = Raw(cap);
-  return Usable(s) ? Expand(tiparm(s, a)) : std::string();
-}
-
-std::string Terminfo::Param(const char* cap, int a, int b) const {
-  Select();
-  const char* s = Raw(cap);
-  return Usable(s) ? Expand(tiparm(s, a, b)) : std::string();
-}
-
-int Terminfo::Num(const char* cap) const {
-  Select();
-  return tigetnum(const_cast<char*>(cap));
-}
-
-bool Terminfo::Flag(const char* cap) const {
-  Select();
-  return tigetflag(const_cast<char*>(cap)) > 0;
-}
+std::string Terminfo::Param(Cap cap, int a, int b) const { return Has(cap) ? FillIn(Raw(cap), a, b) : std::string(); }
 
 ColorDepth DepthOf(const Terminfo& info) {
-  int colours = info.Num("colors"), pairs = info.Num("pairs");
+  int colours = info.Num(Cap::Colors), pairs = info.Num(Cap::Pairs);
   // What curses counts as colour: both counts, and a way to set the colours.
   bool has = colours >= 0 && pairs >= 0 &&
-             ((info.Has("setf") && info.Has("setb")) || (info.Has("setaf") && info.Has("setab")) || info.Has("scp"));
+             ((info.Has(Cap::Setf) && info.Has(Cap::Setb)) || (info.Has(Cap::Setaf) && info.Has(Cap::Setab)) ||
+              info.Has(Cap::Scp));
   if (!has) return ColorDepth::None;
-  bool rgb = info.Flag("RGB") || info.Num("RGB") > 0 || info.Has("RGB");
+  bool rgb = info.Flag(Cap::RgbFlag) || info.Num(Cap::RgbNumber) > 0 || info.Has(Cap::RgbString);
   return DepthFor(true, colours, pairs, rgb);
 }
 
 TerminalCaps PainterCaps(const Terminfo& info, ColorDepth depth, const termios& modes) {
   TerminalCaps caps;
-  auto str = [&info](const char* name) { return info.Str(name); };
-  auto one = [&info](const char* name) -> TerminalCaps::Param1 {
-    if (!info.Has(name)) return {};
-    return [&info, name](int n) { return info.Param(name, n); };
+  auto str = [&info](Cap cap) { return info.Str(cap); };
+  // The closures hold the strings themselves: they outlive the entry.
+  auto one = [&info](Cap cap) -> TerminalCaps::Param1 {
+    if (!info.Has(cap)) return {};
+    return [raw = info.Raw(cap)](int n) { return FillIn(raw, n); };
   };
-  caps.cup = [&info](int row, int column) { return info.Param("cup", row, column); };
-  caps.cuf = one("cuf");
-  caps.cub = one("cub");
-  caps.cud = one("cud");
-  caps.cuu = one("cuu");
-  caps.hpa = one("hpa");
-  caps.vpa = one("vpa");
-  caps.ech = one("ech");
-  caps.home = str("home");
-  caps.cuf1 = str("cuf1");
-  caps.cub1 = str("cub1");
-  caps.cuu1 = str("cuu1");
+  caps.cup = [raw = info.Has(Cap::Cup) ? info.Raw(Cap::Cup) : std::string()](int row, int column) {
+    return raw.empty() ? std::string() : FillIn(raw, row, column);
+  };
+  caps.cuf = one(Cap::Cuf);
+  caps.cub = one(Cap::Cub);
+  caps.cud = one(Cap::Cud);
+  caps.cuu = one(Cap::Cuu);
+  caps.hpa = one(Cap::Hpa);
+  caps.vpa = one(Cap::Vpa);
+  caps.ech = one(Cap::Ech);
+  caps.home = str(Cap::Home);
+  caps.cuf1 = str(Cap::Cuf1);
+  caps.cub1 = str(Cap::Cub1);
+  caps.cuu1 = str(Cap::Cuu1);
   // A line feed's meaning depends on the terminal's output modes.
   bool post = (modes.c_oflag & OPOST) != 0;
   bool addsCr = post && (modes.c_oflag & (ONLCR | ONLRET)) != 0;
-  if (!(post && (modes.c_oflag & OCRNL) != 0)) caps.cr = str("cr");
-  std::string cud1 = str("cud1");
+  if (!(post && (modes.c_oflag & OCRNL) != 0)) caps.cr = str(Cap::Cr);
+  std::string cud1 = str(Cap::Cud1);
   if (cud1 == "\n" && addsCr)
     caps.nextLine = cud1;
   else
     caps.down = cud1;
   if (caps.nextLine.empty() && !caps.cr.empty() && !caps.down.empty()) caps.nextLine = caps.cr + caps.down;
-  caps.clear = str("clear");
-  caps.el = str("el");
-  caps.sgr0 = str("sgr0");
-  caps.bold = str("bold");
-  caps.blink = str("blink");
-  caps.reverse = str("rev");
+  caps.clear = str(Cap::Clear);
+  caps.el = str(Cap::El);
+  caps.sgr0 = str(Cap::Sgr0);
+  caps.bold = str(Cap::Bold);
+  caps.blink = str(Cap::Blink);
+  caps.reverse = str(Cap::Rev);
   // Terminals with ANSI colour take the ANSI codes that end one attribute.
-  auto ansi = [&info](const char* cap, const char* code) {
-    info.Select();
-    const char* s = Raw(cap);
-    if (!Usable(s) || std::strncmp(s, code, std::strlen(code)) != 0) return false;
+  auto ansi = [&info](Cap cap, const char* code) {
+    if (!info.Has(cap)) return false;
+    const char* s = info.Raw(cap).c_str();
+    if (std::strncmp(s, code, std::strlen(code)) != 0) return false;
     const char* rest = s + std::strlen(code);
     return *rest == '\0' || std::strncmp(rest, "$<", 2) == 0;
   };
   if (depth != ColorDepth::None) {
-    if (ansi("bold", "\x1b[1m")) caps.boldOff = "\x1b[22m";
-    if (ansi("blink", "\x1b[5m")) caps.blinkOff = "\x1b[25m";
-    if (ansi("rev", "\x1b[7m")) caps.reverseOff = "\x1b[27m";
+    if (ansi(Cap::Bold, "\x1b[1m")) caps.boldOff = "\x1b[22m";
+    if (ansi(Cap::Blink, "\x1b[5m")) caps.blinkOff = "\x1b[25m";
+    if (ansi(Cap::Rev, "\x1b[7m")) caps.reverseOff = "\x1b[27m";
   }
-  caps.smacs = str("smacs");
-  caps.rmacs = str("rmacs");
+  caps.smacs = str(Cap::Smacs);
+  caps.rmacs = str(Cap::Rmacs);
   caps.sgr0EndsAcs = !caps.rmacs.empty() && caps.sgr0.find(caps.rmacs) != std::string::npos;
-  caps.rmam = str("rmam");
-  caps.smam = str("smam");
-  caps.civis = str("civis");
-  caps.cnorm = str("cnorm");
-  caps.op = str("op");
+  caps.rmam = str(Cap::Rmam);
+  caps.smam = str(Cap::Smam);
+  caps.civis = str(Cap::Civis);
+  caps.cnorm = str(Cap::Cnorm);
+  caps.op = str(Cap::Op);
   if (depth != ColorDepth::None) {
     // The older setf/setb number their eight colours in PC order.
-    bool setaf = info.Has("setaf"), setab = info.Has("setab");
+    bool setaf = info.Has(Cap::Setaf), setab = info.Has(Cap::Setab);
     for (int c = 0; c < 16; ++c) {
       auto i = static_cast<std::size_t>(c);
       if (setaf)
-        caps.fg[i] = info.Param("setaf", TerminalColor(c, depth));
+        caps.fg[i] = info.Param(Cap::Setaf, TerminalColor(c, depth));
       else
-        caps.fg[i] = info.Param("setf", depth == ColorDepth::Eight ? c & 7 : c);
+        caps.fg[i] = info.Param(Cap::Setf, depth == ColorDepth::Eight ? c & 7 : c);
       if (c >= 8) continue;
       if (setab)
-        caps.bg[i] = info.Param("setab", TerminalColor(c, depth));
+        caps.bg[i] = info.Param(Cap::Setab, TerminalColor(c, depth));
       else
-        caps.bg[i] = info.Param("setb", c);
+        caps.bg[i] = info.Param(Cap::Setb, c);
     }
   }
-  caps.am = info.Flag("am");
-  caps.xenl = info.Flag("xenl");
-  caps.bce = info.Flag("bce");
-  caps.msgr = info.Flag("msgr");
+  caps.am = info.Flag(Cap::Am);
+  caps.xenl = info.Flag(Cap::Xenl);
+  caps.bce = info.Flag(Cap::Bce);
+  caps.msgr = info.Flag(Cap::Msgr);
   return caps;
 }
 
 std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, const Terminfo& info) {
-  const bool altSet = info.Has("smacs");
+  const bool altSet = info.Has(Cap::Smacs);
   std::array<GlyphBytes, 256> out{};
   for (std::size_t c = 0; c < 256; ++c) {
     const Glyph& g = glyphs[c];
@@ -203,14 +191,14 @@ std::array<GlyphBytes, 256> GlyphBytesFor(const std::array<Glyph, 256>& glyphs, 
 }
 
 ShapeControl ShapeControlOf(const Terminfo& info) {
-  if (info.Has("Ss")) return ShapeControl::Decscusr;
-  if (info.Str("cnorm").find("\x1b[?0c") != std::string::npos) return ShapeControl::LinuxSoft;
+  if (info.Has(Cap::Ss)) return ShapeControl::Decscusr;
+  if (info.Str(Cap::Cnorm).find("\x1b[?0c") != std::string::npos) return ShapeControl::LinuxSoft;
   return ShapeControl::None;
 }
 
 std::string ShapeString(const Terminfo& info, ShapeControl control, int shape) {
   switch (control) {
-    case ShapeControl::Decscusr: return info.Param("Ss", shape);
+    case ShapeControl::Decscusr: return info.Param(Cap::Ss, shape);
     case ShapeControl::LinuxSoft: return "\x1b[?" + std::to_string(shape) + "c";
     case ShapeControl::None: break;
   }
@@ -218,22 +206,22 @@ std::string ShapeString(const Terminfo& info, ShapeControl control, int shape) {
 }
 
 std::string ScreenEnter(const Terminfo& info, int rows) {
-  std::string s = info.Str("enacs");
-  s += info.Str("smcup");
-  s += info.Param("csr", 0, rows - 1);
-  if (info.Has("sgr0"))
-    s += info.Str("sgr0");
+  std::string s = info.Str(Cap::Enacs);
+  s += info.Str(Cap::Smcup);
+  s += info.Param(Cap::Csr, 0, rows - 1);
+  if (info.Has(Cap::Sgr0))
+    s += info.Str(Cap::Sgr0);
   else
-    s += info.Str("rmacs") + info.Str("rmso") + info.Str("rmul");
-  s += info.Str("rmir");
-  if (info.Has("smam") && info.Has("rmam")) s += info.Flag("am") ? info.Str("smam") : info.Str("rmam");
+    s += info.Str(Cap::Rmacs) + info.Str(Cap::Rmso) + info.Str(Cap::Rmul);
+  s += info.Str(Cap::Rmir);
+  if (info.Has(Cap::Smam) && info.Has(Cap::Rmam)) s += info.Flag(Cap::Am) ? info.Str(Cap::Smam) : info.Str(Cap::Rmam);
   return s;
 }
 
 std::string ScreenLeave(const Terminfo& info, int rows) {
-  return info.Param("cup", rows - 1, 0) + info.Str("rmcup") + "\r";
+  return info.Param(Cap::Cup, rows - 1, 0) + info.Str(Cap::Rmcup) + "\r";
 }
 
-std::string BellString(const Terminfo& info) { return info.Has("bel") ? info.Str("bel") : info.Str("flash"); }
+std::string BellString(const Terminfo& info) { return info.Has(Cap::Bel) ? info.Str(Cap::Bel) : info.Str(Cap::Flash); }
 
 }  // namespace dv

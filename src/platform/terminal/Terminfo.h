@@ -13,34 +13,39 @@
 #include "platform/terminal/ColorMap.h"
 #include "platform/terminal/Glyphs.h"
 #include "platform/terminal/TerminalPainter.h"
-
-struct term;
+#include "platform/terminal/TerminfoCaps.h"
 
 namespace dv {
 
-// One terminal's entry, loaded for one descriptor. Strings come back as
-// they are sent, without padding; a missing capability is an empty string.
+// One terminal's entry, every capability read once when it is loaded for
+// one descriptor; terminfo's own copy is let go at once. Strings come back
+// as they are sent, without padding; a missing capability is an empty
+// string, a missing number -1.
 class Terminfo {
  public:
   // Nothing when TERM names no entry (or none at all). Writes nothing.
   static std::unique_ptr<Terminfo> Load(const char* termName, int fd);
-  ~Terminfo();
-  Terminfo(const Terminfo&) = delete;
-  Terminfo& operator=(const Terminfo&) = delete;
 
-  bool Has(const char* cap) const;
-  std::string Str(const char* cap) const;
-  std::string Param(const char* cap, int a) const;
-  std::string Param(const char* cap, int a, int b) const;
-  int Num(const char* cap) const;
-  bool Flag(const char* cap) const;
-  // Makes this entry the one terminfo's own lookups (tigetstr) answer from.
-  void Select() const;
+  bool Has(Cap cap) const { return has_[Index(cap)]; }
+  // As the entry has it, padding included.
+  const std::string& Raw(Cap cap) const { return strings_[Index(cap)]; }
+  std::string Str(Cap cap) const;
+  std::string Param(Cap cap, int a) const;
+  std::string Param(Cap cap, int a, int b) const;
+  int Num(Cap cap) const { return numbers_[Index(cap)]; }
+  bool Flag(Cap cap) const { return numbers_[Index(cap)] > 0; }
 
  private:
-  explicit Terminfo(term* t) : term_(t) {}
-  term* term_;
+  Terminfo() = default;
+  static std::size_t Index(Cap cap) { return static_cast<std::size_t>(cap); }
+  std::array<std::string, kCapCount> strings_{};
+  std::array<bool, kCapCount> has_{};
+  std::array<int, kCapCount> numbers_{};  // numbers, and flags as 1 or 0
 };
+
+// Parameters filled into a string as the entry has it, padding left out.
+std::string FillIn(const std::string& raw, int a);
+std::string FillIn(const std::string& raw, int a, int b);
 
 ColorDepth DepthOf(const Terminfo& info);
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/Terminfo.h"
 
 namespace dv {
 
-// Needs a terminal set up (setupterm, or Terminfo::Select).
-void AddTerminfoKeys(KeyDecoder& decoder);
+void AddTerminfoKeys(KeyDecoder& decoder, const Terminfo& info);
 
 }  // namespace dv

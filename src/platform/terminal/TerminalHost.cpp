@@ -180,8 +180,6 @@ bool TerminalHost::StartScreen(const char* termName) {
   input_.Decoder() = KeyDecoder(Utf8Locale());
   AddTerminfoKeys(input_.Decoder(), *info_);
   shapeControl_ = ShapeControlOf(*info_);
-  shapeSent_ = -1;
-  cursorShown_ = false;
 
   modes_->SetEmergencyLead(info_->Str(Cap::Sgr0));
   modes_->Push(Step::Screen, ScreenEnter(*info_, rows_), ScreenLeave(*info_, rows_));
@@ -195,7 +193,14 @@ bool TerminalHost::StartScreen(const char* termName) {
   // frame clears the screen.
   termios now{};
   tcgetattr(fd_, &now);
-  painter_.Setup(PainterCaps(*info_, depth_, now), depth_, GlyphBytesFor(ChooseGlyphs(LocaleCanShow), *info_));
+  TerminalCaps caps = PainterCaps(*info_, depth_, now);
+  // The PC's blinking underline, and its half block as a blinking block
+  // (the Linux console has the real half block).
+  if (shapeControl_ == ShapeControl::Decscusr)
+    caps.cursorShape = {ShapeString(*info_, shapeControl_, 3), ShapeString(*info_, shapeControl_, 1)};
+  else if (shapeControl_ == ShapeControl::LinuxSoft)
+    caps.cursorShape = {ShapeString(*info_, shapeControl_, 2), ShapeString(*info_, shapeControl_, 4)};
+  painter_.Setup(caps, depth_, GlyphBytesFor(ChooseGlyphs(LocaleCanShow), *info_));
   painter_.SetSize(rows_, columns_);
   painter_.AssumePlain();
   painter_.AssumeCursorHidden();
@@ -224,28 +229,13 @@ void TerminalHost::RestoreScreen() {
   if (breakOff_ && !modes_->Has(Step::BreakOff)) modes_->Push(Step::BreakOff);
 }
 
-// The painter's bytes, then the cursor's shape once it shows; written at once.
+// The painter's bytes, written at once.
 void TerminalHost::Draw() {
   const bool whole = painter_.WholeFrameNext();
   std::string out = painter_.Paint(model_, modelCursor_);
-  const CursorView& cursor = modelCursor_;
-  bool visible =
-      cursor.visible && cursor.row <= std::min(rows_, kRows) && cursor.column <= std::min(columns_, kColumns);
-  if (visible) {
-    int shape = cursor.shape == CursorShape::Underline ? 0 : 1;
-    if (shape != shapeSent_ || !cursorShown_) {
-      // The PC's blinking underline, and its half block as a blinking block
-      // (the Linux console has the real half block).
-      if (shapeControl_ == ShapeControl::Decscusr) {
-        out += ShapeString(*info_, shapeControl_, shape == 0 ? 3 : 1);
-        if (!modes_->Has(Step::CursorShape)) modes_->Push(Step::CursorShape, {}, ShapeBack());
-      } else if (shapeControl_ == ShapeControl::LinuxSoft) {
-        out += ShapeString(*info_, shapeControl_, shape == 0 ? 2 : 4);
-      }
-      shapeSent_ = shape;
-    }
-  }
-  cursorShown_ = visible;
+  // The shape set is undone at the end once it was first sent.
+  if (painter_.CursorShown() && shapeControl_ == ShapeControl::Decscusr && !modes_->Has(Step::CursorShape))
+    modes_->Push(Step::CursorShape, {}, ShapeBack());
   // A whole frame shown at once where the terminal can hold it back.
   if (whole && syncOutput_) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   modes_->Queue(out);
@@ -303,8 +293,6 @@ void TerminalHost::Continued(bool afterStop) {
   }
   painter_.Forget();
   painter_.Invalidate();
-  shapeSent_ = -1;
-  cursorShown_ = false;
   Draw();
 }
 

@@ -97,8 +97,6 @@ class TerminalHost final : public Host {
   CursorView modelCursor_{};
   bool repaint_ = true;
 
-  bool cursorShown_ = false;
-  int shapeSent_ = -1;  // the shape last sent while visible; -1 none
   ShapeControl shapeControl_ = ShapeControl::None;
   TerminalRequests requests_;
   int startShape_ = -1;      // the DECSCUSR number it reported; -1 unknown

@@ -71,6 +71,7 @@ void TerminalPainter::Setup(const TerminalCaps& caps, ColorDepth depth, const st
   pen_ = Pen{};
   row_ = col_ = -1;
   cursorOn_ = -1;
+  shape_ = -1;
   repaint_ = true;
 }
 
@@ -86,6 +87,7 @@ void TerminalPainter::Forget() {
   pen_ = Pen{};
   row_ = col_ = -1;
   cursorOn_ = -1;
+  shape_ = -1;
 }
 
 void TerminalPainter::AssumePlain() { pen_ = Pen{kDefault, kDefault, 0, 0, 0, 0}; }
@@ -306,6 +308,11 @@ std::string TerminalPainter::Paint(const CellGrid& cells, const CursorView& curs
   if (visible) {
     MoveTo(cursor.row - 1, cursor.column - 1);
     if (cursorOn_ != 1) out_ += caps_.cnorm;
+    // Sent again each time it shows: showing it may reset the shape (the
+    // Linux console's cnorm does).
+    int shape = cursor.shape == CursorShape::Underline ? 0 : 1;
+    if (shape != shape_ || cursorOn_ != 1) out_ += caps_.cursorShape[static_cast<std::size_t>(shape)];
+    shape_ = shape;
     cursorOn_ = 1;
   }
   return out_;

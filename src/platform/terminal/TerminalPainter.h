@@ -30,6 +30,9 @@ struct TerminalCaps {
   std::string smacs, rmacs;
   bool sgr0EndsAcs = false;
   std::string rmam, smam, civis, cnorm, op;
+  // Each cursor shape (underline, block), sent as the cursor shows; empty
+  // where the terminal cannot set it.
+  std::array<std::string, 2> cursorShape{};
   std::array<std::string, 16> fg{};  // per PC colour; empty without colour
   std::array<std::string, 8> bg{};
   bool am = false, xenl = false, bce = false, msgr = true;
@@ -54,8 +57,11 @@ class TerminalPainter {
   // Someone else wrote to the terminal: attributes, cursor place and
   // visibility are no longer known.
   void Forget();
-  // Bytes that make the terminal show `cells` and `cursor`.
+  // Bytes that make the terminal show `cells` and `cursor`, its shape
+  // included.
   std::string Paint(const CellGrid& cells, const CursorView& cursor);
+  // The last Paint left the cursor showing.
+  bool CursorShown() const { return cursorOn_ == 1; }
   // Bytes that hand the terminal back with plain attributes.
   std::string Finish();
   // The attributes are the terminal's plain ones (just reset by others).
@@ -98,6 +104,7 @@ class TerminalPainter {
   Pen pen_;
   int row_ = -1, col_ = -1;  // cursor; -1 not known
   int cursorOn_ = -1;        // -1 not known
+  int shape_ = -1;           // the shape last sent; -1 none
   bool repaint_ = true;
   std::string out_;
   std::size_t sgrEnd_ = std::string::npos;  // where the last plain SGR ended

@@ -61,7 +61,8 @@ TerminalHost::TerminalHost(const std::string& device) : device_(device), escDela
     inFd_ = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     termios start{};
     if (isatty(fd_) == 1 && tcgetattr(fd_, &start) == 0 && inFd_ >= 0) {
-      modes_.emplace(fd_, start);
+      output_ = TerminalOutput(fd_);
+      modes_.emplace(output_, start);
     } else {
       if (inFd_ >= 0) ::close(inFd_);
       ::close(fd_);
@@ -124,8 +125,8 @@ bool TerminalHost::OpenScreen() {
   if (known && (rows < kRows || cols < kColumns) && std::strncmp(termName, "xterm", 5) == 0) {
     // xterm resizes on request when its window operations are allowed.
     termsig::TakeResize();
-    modes_->Queue(ResizeRequest(kRows, kColumns));
-    modes_->Flush();
+    output_.Queue(ResizeRequest(kRows, kColumns));
+    output_.Flush();
     auto until = Clock::now() + std::chrono::milliseconds(kResizeWaitMs);
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -151,7 +152,7 @@ bool TerminalHost::OpenScreen() {
     return false;
   }
   openDepth_ = depth;
-  modes_->Flush();
+  output_.Flush();
   return true;
 }
 
@@ -213,7 +214,7 @@ bool TerminalHost::StartScreen(const char* termName) {
 // The screen given back first, its raw mode last: answers still on their
 // way are read and dropped in between, never echoed or left to the shell.
 void TerminalHost::EndScreen() {
-  modes_->Queue(painter_.Finish());
+  output_.Queue(painter_.Finish());
   if (modes_->Has(Step::CursorShape)) AwaitShapeAnswer();
   modes_->UndoTo(modes_->Above(Step::ScreenModes));
   open_ = false;
@@ -238,15 +239,15 @@ void TerminalHost::Draw() {
     modes_->Push(Step::CursorShape, {}, ShapeBack());
   // A whole frame shown at once where the terminal can hold it back.
   if (whole && syncOutput_) out = "\x1b[?2026h" + out + "\x1b[?2026l";
-  modes_->Queue(out);
-  modes_->Flush();
+  output_.Queue(out);
+  output_.Flush();
 }
 
 void TerminalHost::Present(const CellGrid& cells, const CursorView& cursor) {
   if (!open_) return;
   HandleEvents();
   if (!repaint_ && cursor == modelCursor_ && cells == model_) {
-    modes_->Flush();  // a bell, say
+    output_.Flush();  // a bell, say
     return;
   }
   model_ = cells;
@@ -270,7 +271,7 @@ void TerminalHost::Resized() {
 void TerminalHost::Suspend() {
   if (modes_) {
     if (open_) {
-      modes_->Queue(painter_.Finish());
+      output_.Queue(painter_.Finish());
       if (modes_->Has(Step::CursorShape)) AwaitShapeAnswer();
     }
     modes_->UndoForStop();
@@ -288,7 +289,7 @@ void TerminalHost::Continued(bool afterStop) {
   modes_->Reapply(afterStop);
   input_.Decoder().SetKittyKeys(open_ && modes_->Has(Step::KeyboardFlags));
   if (!open_) {
-    modes_->Flush();
+    output_.Flush();
     return;
   }
   painter_.Forget();
@@ -307,18 +308,22 @@ void TerminalHost::HandleEvents() {
 }
 
 std::optional<Key> TerminalHost::TakeKey() {
-  if (!input_.Usable()) return std::nullopt;
+  // A terminal found gone takes no more keys, even those read before.
+  if (!input_.Usable() || output_.Gone()) return std::nullopt;
   EnterKeyMode();
   std::optional<Key> key = input_.TakeKey();
   TakeReplies();
   return key;
 }
 
+// A write that found the terminal gone ends the run here, as a hang-up
+// does: at a wait, so never in the middle of a save.
 void TerminalHost::WaitForKey() {
-  if (!input_.Usable()) throw HostInterrupted{SIGHUP};
+  if (!input_.Usable() || output_.Gone()) throw HostInterrupted{SIGHUP};
   EnterKeyMode();
   for (;;) {
     HandleEvents();
+    if (output_.Gone()) throw HostInterrupted{SIGHUP};
     bool key = input_.Wait();
     TakeReplies();
     if (key) return;
@@ -338,11 +343,11 @@ void TerminalHost::Pause(int milliseconds) { std::this_thread::sleep_for(std::ch
 void TerminalHost::Bell() {
   if (!modes_) return;
   if (open_) {
-    modes_->Queue(BellString(*info_));  // heard with the next frame
+    output_.Queue(BellString(*info_));  // heard with the next frame
     return;
   }
-  modes_->Queue("\a");
-  modes_->Flush();
+  output_.Queue("\a");
+  output_.Flush();
 }
 
 bool TerminalHost::StdinIsConsole() const { return SameTerminal(0); }

@@ -1,6 +1,7 @@
 // The host on the controlling terminal, on terminfo alone: the terminal's
 // capabilities from its entry (Terminfo), its modes and every change made
-// to it with the way back (TerminalModes), keys read and decoded straight
+// to it with the way back (TerminalModes), every byte for it in one buffer
+// (TerminalOutput), keys read and decoded straight
 // from it (TerminalInput), cells drawn by TerminalPainter. Every byte goes
 // to the terminal device itself, so standard output can be redirected.
 #pragma once
@@ -17,6 +18,7 @@
 #include "platform/terminal/ProcessPolicy.h"
 #include "platform/terminal/TerminalInput.h"
 #include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalOutput.h"
 #include "platform/terminal/TerminalPainter.h"
 #include "platform/terminal/TerminalRequests.h"
 #include "platform/terminal/Terminfo.h"
@@ -83,6 +85,7 @@ class TerminalHost final : public Host {
   int fd_ = -1;    // the terminal: modes and every byte of output
   int inFd_ = -1;  // the same terminal opened again, non-blocking, for keys
   int escDelayMs_ = 25;
+  TerminalOutput output_{-1};           // every byte for the terminal
   std::optional<TerminalModes> modes_;  // while the terminal is usable
   std::unique_ptr<Terminfo> info_;
   TerminalInput input_{-1, 25};

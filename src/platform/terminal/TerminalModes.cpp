@@ -1,7 +1,5 @@
 #include "platform/terminal/TerminalModes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -20,25 +18,9 @@ termios ScreenModesFrom(const termios& start) {
   return t;
 }
 
-TerminalModes::TerminalModes(int fd, const termios& start) : fd_(fd), start_(start) {}
+TerminalModes::TerminalModes(TerminalOutput& out, const termios& start) : out_(out), fd_(out.Fd()), start_(start) {}
 
 TerminalModes::~TerminalModes() { UndoTo(0); }
-
-bool TerminalModes::Flush() {
-  std::string_view rest = out_;
-  bool all = true;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      all = false;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  out_.clear();
-  return all;
-}
 
 bool TerminalModes::Has(Step step) const {
   return std::any_of(steps_.begin(), steps_.end(), [step](const Entry& e) { return e.step == step; });
@@ -76,7 +58,7 @@ bool TerminalModes::Push(Step step, std::string apply, std::string undo) {
     steps_.pop_back();
     return false;
   }
-  Queue(steps_.back().apply);
+  out_.Queue(steps_.back().apply);
   Publish();
   return true;
 }
@@ -98,10 +80,10 @@ void TerminalModes::SetEmergencyLead(std::string lead) {
 // Bytes are written before modes change: the modes wait for them to drain.
 void TerminalModes::Undo(const Entry& e) {
   if (!IsModes(e.step)) {
-    Queue(e.undo);
+    out_.Queue(e.undo);
     return;
   }
-  Flush();
+  out_.Flush();
   SetModes(Wanted());
 }
 
@@ -111,7 +93,7 @@ void TerminalModes::UndoTo(std::size_t depth) {
     steps_.pop_back();
     Undo(e);
   }
-  Flush();
+  out_.Flush();
   Publish();
 }
 
@@ -121,14 +103,14 @@ void TerminalModes::Drop(Step step) {
   Entry e = std::move(*it);
   steps_.erase(std::next(it).base());
   Undo(e);
-  Flush();
+  out_.Flush();
   Publish();
 }
 
 void TerminalModes::UndoForStop() {
   for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
-    if (!IsModes(it->step) && it->step != Step::WindowSize) Queue(it->undo);
-  Flush();
+    if (!IsModes(it->step) && it->step != Step::WindowSize) out_.Queue(it->undo);
+  out_.Flush();
   SetModes(start_);
   stopped_ = true;
   Publish();
@@ -138,7 +120,7 @@ void TerminalModes::Reapply(bool afterStop) {
   stopped_ = false;
   SetModes(Wanted());
   for (const Entry& e : steps_)
-    if (e.step == Step::Keypad || (afterStop && !IsModes(e.step) && e.step != Step::WindowSize)) Queue(e.apply);
+    if (e.step == Step::Keypad || (afterStop && !IsModes(e.step) && e.step != Step::WindowSize)) out_.Queue(e.apply);
   Publish();
 }
 

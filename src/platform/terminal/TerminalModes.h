@@ -1,7 +1,6 @@
 // The terminal's modes and everything done to it, with the way back.
 //
-// Every byte meant for the terminal is queued in one buffer and written by
-// Flush. Each change made to the terminal is one step on an undo stack: the
+// Each change made to the terminal is one step on an undo stack: the
 // termios modes (the break key off, raw key reading, the screen's raw mode),
 // the window size, the screen taken over, keypad mode, the cursor hidden,
 // its shape. The end, a stop, a fatal signal and a crash all run the same
@@ -14,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/terminal/TerminalOutput.h"
 
 namespace dv {
 
@@ -31,15 +32,12 @@ class TerminalModes {
     KeyboardFlags,  // the kitty keyboard protocol's flags pushed
   };
 
-  // `fd` is the terminal, `start` its modes as found.
-  TerminalModes(int fd, const termios& start);
+  // `out` is the terminal's output (its descriptor the terminal whose modes
+  // these are), `start` its modes as found.
+  TerminalModes(TerminalOutput& out, const termios& start);
   ~TerminalModes();
   TerminalModes(const TerminalModes&) = delete;
   TerminalModes& operator=(const TerminalModes&) = delete;
-
-  void Queue(std::string_view bytes) { out_.append(bytes); }
-  // Writes what is queued; false if the terminal took less than all of it.
-  bool Flush();
 
   // Makes a change: queues `apply` (termios steps set their modes at once)
   // and remembers `undo`. False, with nothing changed, when the terminal
@@ -82,9 +80,9 @@ class TerminalModes {
   void Undo(const Entry& e);
   void Publish();
 
+  TerminalOutput& out_;
   int fd_;
   termios start_;
-  std::string out_;
   std::vector<Entry> steps_;
   std::string lead_;
   bool stopped_ = false;

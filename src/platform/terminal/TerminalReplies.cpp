@@ -36,7 +36,7 @@ void TerminalHost::AskTerminal() {
   }
   ask += kAskAttributes;
   requests_.Asked(Request::DeviceAttributes);
-  modes_->Queue(ask);
+  output_.Queue(ask);
 }
 
 void TerminalHost::TakeReplies() {
@@ -62,7 +62,7 @@ void TerminalHost::TakeReplies() {
 void TerminalHost::EnableKittyKeys() {
   if (!modes_->Has(Step::KeyboardFlags)) {
     modes_->Push(Step::KeyboardFlags, std::string(kPushFlags), std::string(kPopFlags));
-    modes_->Flush();
+    output_.Flush();
   }
   input_.Decoder().SetKittyKeys(true);
 }
@@ -71,7 +71,7 @@ void TerminalHost::EnableKittyKeys() {
 // be, or `until`.
 void TerminalHost::AwaitAnswer(std::optional<Request> request, Clock::time_point until) {
   if (!input_.Usable()) return;
-  modes_->Flush();
+  output_.Flush();
   for (;;) {
     input_.Pump();
     TakeReplies();

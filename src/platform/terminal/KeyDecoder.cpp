@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/Cp437.h"
 #include "platform/terminal/AltKeys.h"
 #include "platform/terminal/KeySequences.h"
 #include "platform/terminal/KittyKeys.h"
@@ -21,13 +22,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
-// A character the PC has no code for is still a key typed: the bell's. The
-// C1 controls are no characters.
-std::optional<Key> CharacterKey(char32_t c) {
-  if (c < 0xA0) return std::nullopt;
-  auto code = Cp437FromUnicode(c);
-  return code ? Key{*code, 0} : Key{0, scan::kNoPcKey};
-}
+// A character beyond ASCII, as every host types it.
+std::optional<Key> CharacterKey(char32_t c) { return TypedKey(c); }
 
 }  // namespace
 

@@ -44,10 +44,6 @@ struct TerminalReply {
   bool operator==(const TerminalReply&) const = default;
 };
 
-// The code page 437 code whose glyph is `c`, for typed characters 128-255;
-// nothing when no code above 127 shows that character.
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
-
 class KeyDecoder {
  public:
   // utf8: the terminal sends UTF-8; otherwise bytes above 127 are Latin-1.

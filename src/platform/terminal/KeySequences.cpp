@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/Cp437.h"
 #include "platform/terminal/AltKeys.h"
 #include "platform/terminal/KeyDecoder.h"
 
@@ -11,15 +10,17 @@ namespace dv::keyseq {
 Key Extended(int base, int modifier) {
   int bits = modifier > 1 ? modifier - 1 : 0;
   bool alt = (bits & 10) != 0;
-  const Scans& s = kScans[static_cast<std::size_t>(base)];
-  std::uint8_t code = (bits & 4) ? (alt ? scan::kNoPcKey : s.ctrl) : alt ? s.alt : (bits & 1) ? s.shift : s.plain;
-  return Key{0, code};
+  // Ctrl with Alt has no PC code.
+  if ((bits & 4) && alt) return Key{0, scan::kNoPcKey};
+  return FormOf(base, (bits & 1) != 0, (bits & 4) != 0, alt);
 }
 
 Key AltOf(const Key& key) {
   if (key.ch != 0 || key.scan == 0) return Key{0, scan::kNoPcKey};
-  for (const Scans& s : kScans)
-    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.alt) return Key{0, s.alt};
+  for (int b = 0; b < kExtendedBases; ++b) {
+    const Forms& f = kForms[static_cast<std::size_t>(b)];
+    if (key.scan == f.plain.scan || key.scan == f.shift.scan || key.scan == f.alt.scan) return f.alt;
+  }
   return Key{0, scan::kNoPcKey};
 }
 
@@ -91,16 +92,12 @@ using namespace keyseq;
 bool IsDecodableKey(const Key& key) {
   if (key.ch != 0) return key.scan == 0;
   if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
-  for (const Scans& s : kScans)
-    if (key.scan == s.plain || key.scan == s.shift || key.scan == s.ctrl || key.scan == s.alt) return true;
+  for (int b = 0; b < kExtendedBases; ++b) {
+    const Forms& f = kForms[static_cast<std::size_t>(b)];
+    if (key.scan == f.plain.scan || key.scan == f.shift.scan || key.scan == f.ctrl.scan || key.scan == f.alt.scan)
+      return true;
+  }
   return false;
-}
-
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
-  if (c < 0x80) return std::nullopt;
-  for (int code = 0x80; code <= 0xFF; ++code)
-    if (kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
 }
 
 }  // namespace dv

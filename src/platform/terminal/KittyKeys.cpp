@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/Cp437.h"
 #include "console/ScanCodes.h"
 #include "platform/terminal/AltKeys.h"
 #include "platform/terminal/KeyDecoder.h"
@@ -131,9 +132,9 @@ bool KeyOf(int code, int modifiers, Key& key) {
       key = Ext(scan::kNoPcKey);
       return true;
     }
-    // A character without a PC glyph is still a key typed: the bell's.
-    auto cp = Cp437FromUnicode(static_cast<char32_t>(code));
-    key = cp ? Ch(*cp) : Ext(scan::kNoPcKey);
+    auto typed = TypedKey(static_cast<char32_t>(code));
+    if (!typed) return false;  // a C1 control
+    key = *typed;
     return true;
   }
   key = Ext(scan::kNoPcKey);  // F13 and beyond, media keys, Menu, Pause: the PC has none

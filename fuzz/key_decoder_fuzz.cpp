@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/KeyDecoder.h"
+#include "platform/terminal/KeyDecoder.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ProcessPolicy.h"
-#include "platform/TerminalSignals.h"
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
+#include "platform/terminal/ProcessPolicy.h"
+#include "platform/terminal/TerminalSignals.h"
 #include "support/TestSupport.h"
 
 namespace {

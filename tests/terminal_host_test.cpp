@@ -27,10 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TerminalHost.h"
-#include "platform/TerminalModes.h"
-#include "platform/TerminalSignals.h"
-#include "platform/Terminfo.h"
+#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/Terminfo.h"
 #include "program/Program.h"
 #include "support/TestSupport.h"
 
@@ -574,11 +574,11 @@ TEST(Terminfo, StringsWithoutPaddingAndWithParameters) {
   int null = open("/dev/null", O_WRONLY);
   auto info = dv::Terminfo::Load("dvtest-soft", null);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->Str("el"), "\x1b[K");
-  EXPECT_EQ(info->Param("cup", 49, 79), "\x1b[50;80H");
-  EXPECT_EQ(info->Param("setaf", 4), "\x1b[34m");
-  EXPECT_EQ(info->Str("smcup"), "") << "cancelled";
-  EXPECT_FALSE(info->Has("smcup"));
+  EXPECT_EQ(info->Str(dv::Cap::El), "\x1b[K");
+  EXPECT_EQ(info->Param(dv::Cap::Cup, 49, 79), "\x1b[50;80H");
+  EXPECT_EQ(info->Param(dv::Cap::Setaf, 4), "\x1b[34m");
+  EXPECT_EQ(info->Str(dv::Cap::Smcup), "") << "cancelled";
+  EXPECT_FALSE(info->Has(dv::Cap::Smcup));
   EXPECT_EQ(dv::BellString(*info), "\a");
   close(null);
 }
@@ -716,12 +716,13 @@ TEST(TerminalHost, AnEmergencyWhileStoppedUndoesOnlyWhatIsStillDone) {
   int fd = open(pty.name().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
   {
-    dv::TerminalModes modes(fd, pty.StartModes());
+    dv::TerminalOutput out(fd);
+    dv::TerminalModes modes(out, pty.StartModes());
     modes.Push(dv::TerminalModes::Step::ScreenModes);
     modes.Push(dv::TerminalModes::Step::WindowSize, {}, "\x1b[8;25;80t");
     modes.Push(dv::TerminalModes::Step::Screen, "\x1b[?1049h", "\x1b[?1049l");
     modes.Push(dv::TerminalModes::Step::KeyboardFlags, "\x1b[>1u", "\x1b[<u");
-    modes.Flush();
+    out.Flush();
     pty.Take();
     modes.UndoForStop();
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l"));
@@ -729,7 +730,7 @@ TEST(TerminalHost, AnEmergencyWhileStoppedUndoesOnlyWhatIsStillDone) {
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[8;25;80t"));
     EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
     modes.Reapply(true);
-    modes.Flush();
+    out.Flush();
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[?1049h\x1b[>1u"));
     dv::termsig::EmergencyRestore();
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped("\x1b[<u\x1b[?1049l\x1b[8;25;80t"))
@@ -846,6 +847,32 @@ TEST(TerminalHost, StopSignalsAndHangUpEndTheWait) {
     }
     host.RestoreScreen();  // to a terminal that is gone: no crash, no hang
   }
+}
+
+// A frame the terminal can no longer take (its far side closed: the write
+// fails with EIO) ends the run as a hang-up does, at the next wait: a key
+// read before it is not acted on.
+TEST(TerminalHost, AWriteToAGoneTerminalEndsTheRunAsAHangUp) {
+  Pty pty(50, 80, "xterm");
+  TerminalHost host(pty.name());
+  ASSERT_TRUE(host.OpenScreen());
+  host.Present(dvtest::BlankGrid(), CursorView{});
+  pty.Take();
+  pty.Type("ab");
+  ASSERT_TRUE(dvtest::WaitUntil([&] { return pty.InputPending() == 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(host.TakeKey(), (Key{'a', 0}));
+  pty.HangUp();
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "LOST", 0x1F);
+  host.Present(frame, CursorView{});
+  EXPECT_EQ(host.TakeKey(), std::nullopt) << "the key read ahead";
+  try {
+    host.WaitForKey();
+    ADD_FAILURE() << "the wait went on";
+  } catch (const dv::HostInterrupted& stop) {
+    EXPECT_EQ(stop.signal, SIGHUP);
+  }
+  host.RestoreScreen();
 }
 
 TEST(TerminalHost, ShrinkShowsWhatFitsAndGrowingRepaints) {
@@ -1094,6 +1121,26 @@ TEST(TerminalHost, SilentTerminalEscStillActs) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_EQ(run.Armor(), 5);
   }
+}
+
+// The real program with a change made and the question up when its
+// terminal goes away: ended by the hang-up, or with 129 where it found the
+// terminal gone first (a shell shows 129 either way), and DOOM.EXE as it was.
+TEST(TerminalHost, ATerminalGoneEndsTheRunWithNothingSaved) {
+  Pty pty(50, 80, "xterm-256color");
+  ProgramOnPty run(pty);
+  run.Start();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  const std::vector<std::uint8_t> before = dvtest::ReadBytes(run.dir.file("DOOM.EXE"));
+  for (std::string_view key : {"\r", "1", "2", "\r", "\x1b"}) run.Keys(key);
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2));
+  pty.HangUp();
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE((WIFEXITED(*status) && WEXITSTATUS(*status) == 129) ||
+              (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP))
+      << *status;
+  EXPECT_EQ(dvtest::ReadBytes(run.dir.file("DOOM.EXE")), before);
 }
 
 // Answers that come late, after the run already ended (Esc typed ahead):

@@ -1,7 +1,6 @@
 // Terminal bytes to PC keys: what each terminal sends for each key the
 // editor knows, decoded to (character code, scan code).
 #include <fcntl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <optional>
@@ -12,9 +11,12 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/AltKeys.h"
-#include "platform/KeyDecoder.h"
-#include "platform/TerminfoKeys.h"
+#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/TerminfoKeys.h"
+
+// Last: it defines a macro for every capability name.
+#include <term.h>
 
 namespace {
 
@@ -115,8 +117,10 @@ TEST(TerminalKeys, EveryTerminfoKeyOfTheCheckedTerminals) {
       ADD_FAILURE() << "no terminfo entry for " << term;
       continue;
     }
+    auto info = dv::Terminfo::Load(term, null);
+    ASSERT_NE(info, nullptr) << term;
     KeyDecoder d;
-    dv::AddTerminfoKeys(d);
+    dv::AddTerminfoKeys(d, *info);
     int found = 0;
     for (const Cap& cap : caps) {
       const char* s = tigetstr(const_cast<char*>(cap.name));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/TerminalPainter.h"
+#include "platform/terminal/TerminalPainter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -193,6 +193,41 @@ TEST(TerminalPainter, TheEndResetsWhenAnyAttributeIsStillOn) {
     p.Paint(g, CursorView{});
     EXPECT_EQ(dvtest::Escaped(p.Finish()), dvtest::Escaped(c.expected)) << c.what;
   }
+}
+
+// Visibility and shape are one rule: the cursor shown, then its shape, each
+// time it comes back into view, since showing it may reset the shape; a
+// change of shape alone sends the shape alone; out of view it is hidden.
+TEST(TerminalPainter, TheCursorShownAndShaped) {
+  TerminalCaps caps = Ansi();
+  caps.cursorShape = {"<under>", "<block>"};
+  TerminalPainter p;
+  p.Setup(caps, dv::ColorDepth::Sixteen, AsciiGlyphs());
+  p.AssumePlain();
+  p.AssumeCursorHidden();
+  const CellGrid g = dvtest::BlankGrid();
+  const CursorView under{5, 3, true, dv::CursorShape::Underline};
+  const CursorView block{5, 3, true, dv::CursorShape::HalfBlock};
+  p.Paint(g, CursorView{});
+  struct Step {
+    CursorView cursor;
+    std::string sent;
+    bool shown;
+  };
+  const Step steps[] = {
+      {under, "\x1b[3;5H\x1b[?25h<under>", true},
+      {under, "", true},
+      {block, "<block>", true},
+      {CursorView{}, "\x1b[?25l", false},
+      {block, "\x1b[?25h<block>", true},
+      {CursorView{81, 3, true, dv::CursorShape::Underline}, "\x1b[?25l", false},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(dvtest::Escaped(p.Paint(g, s.cursor)), dvtest::Escaped(s.sent));
+    EXPECT_EQ(p.CursorShown(), s.shown);
+  }
+  p.Forget();
+  EXPECT_EQ(dvtest::Escaped(p.Paint(g, block)), dvtest::Escaped("\x1b[3;5H\x1b[?25h<block>")) << "after others wrote";
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "console/Key.h"
 
 namespace dv {
 
@@ -31,5 +34,16 @@ inline constexpr std::array<char32_t, 256> kCp437{{
 
 // The glyph of a code as UTF-8.
 std::string Cp437ToUtf8(std::uint8_t code);
+
+// The code a character typed on any host stands for: ASCII as itself, a
+// glyph of codes 128 to 255 as its code (the no-break space is 255).
+// Nothing for a C1 control or a character the PC has no code for; the
+// glyphs of the control codes (1 to 31, 127) are shown, not typed.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
+
+// The key a typed character gives, on every host: its code with `scanCode`;
+// for a character beyond code page 437 the key the editor rings the bell for
+// (0, scan::kNoPcKey); nothing for a C1 control, which is no character.
+std::optional<Key> TypedKey(char32_t c, std::uint8_t scanCode = 0);
 
 }  // namespace dv

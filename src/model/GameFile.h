@@ -8,7 +8,7 @@
 #ifdef _WIN32
 #include "platform/files/win32/Win32File.h"
 #else
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
 #endif
 
 namespace dv {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
+#include "platform/files/posix/SignalHold.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
 #if defined(_WIN32)
@@ -12,8 +12,8 @@
 #else
 #include <unistd.h>
 
-#include "platform/TerminalHost.h"
-#include "platform/TerminalSignals.h"
+#include "platform/terminal/TerminalHost.h"
+#include "platform/terminal/TerminalSignals.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -1,50 +1,43 @@
 # Each layer reaches its own headers and those of the layers below it, and an
-# include against the directions does not resolve. One case a line:
-#   layer  header  found|missing
-set(DV_LAYER_CASES
-  "dvconsole console/TextConsole.h found"
-  "dvconsole editor/Session.h missing"
-  "dvconsole model/GameFile.h missing"
-  "dvconsole program/Program.h missing"
-  "dvconsole platform/memory/MemoryHost.h missing"
-  "dvconsole platform/files/FileError.h missing"
-  "dvfiles platform/files/FileError.h found"
-  "dvfiles model/GameFile.h missing"
-  "dvfiles console/Host.h missing"
-  "dvmodel model/GameFile.h found"
-  "dvmodel console/Host.h missing"
-  "dvmodel editor/Session.h missing"
-  "dveditor editor/Session.h found"
-  "dveditor program/Program.h missing"
-  "dveditor patch/PatchText.h missing"
-  "dveditor platform/memory/MemoryHost.h missing"
-  "dvprogram program/Program.h found"
-  "dvprogram patch/PatchText.h missing"
-  "dvprogram platform/memory/MemoryHost.h missing"
-  "dvmemoryhost platform/memory/MemoryHost.h found"
-  "dvmemoryhost editor/Session.h missing"
-  "dvmemoryhost model/GameFile.h missing"
-  "dvwin32 platform/win32/KeyEvents.h found"
-  "dvwin32 editor/Session.h missing"
-  "dvwin32 platform/files/FileError.h missing"
-  "dvpatch patch/PatchText.h found"
-  "dvpatch console/TextConsole.h missing"
-  "dvpatch editor/Session.h missing")
-if(TARGET dvterminal)
-  list(APPEND DV_LAYER_CASES
-    "dvterminal platform/TerminalHost.h found"
-    "dvterminal editor/Session.h missing"
-    "dvterminal model/GameFile.h missing"
-    "dvterminal platform/memory/MemoryHost.h missing")
-endif()
-if(TARGET dvweb)
-  list(APPEND DV_LAYER_CASES
-    "dvweb platform/web/BrowserKeys.h found"
-    "dvweb console/PcPalette.h found"
-    "dvweb editor/Session.h missing"
-    "dvweb model/GameFile.h missing"
-    "dvweb platform/TerminalHost.h missing")
-endif()
+# include against the directions does not resolve. Every ordered pair of
+# layers is a case: the first layer's sources include one header of the
+# second. One layer a line:
+#   layer  header  the layers below it (that it may reach)
+set(DV_LAYER_TABLE
+  "dvconsole console/Host.h"
+  "dvposix platform/posix/SignalSets.h"
+  "dvfiles platform/files/FileError.h dvposix"
+  "dvmodel model/GameFile.h dvfiles"
+  "dveditor editor/Session.h dvconsole dvmodel dvfiles"
+  "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles"
+  "dvmemoryhost platform/memory/MemoryHost.h dvconsole"
+  "dvwin32 platform/win32/KeyEvents.h dvconsole"
+  "dvweb platform/web/BrowserKeys.h dvconsole"
+  "dvterminal platform/terminal/TerminalHost.h dvconsole dvposix"
+  "dvpatch patch/PatchText.h dvmodel dvfiles")
+
+set(DV_LAYER_CASES "")
+foreach(row IN LISTS DV_LAYER_TABLE)
+  separate_arguments(fields UNIX_COMMAND "${row}")
+  list(POP_FRONT fields layer)
+  list(POP_FRONT fields ignored)
+  if(NOT TARGET ${layer})
+    continue()
+  endif()
+  foreach(other IN LISTS DV_LAYER_TABLE)
+    separate_arguments(target_fields UNIX_COMMAND "${other}")
+    list(GET target_fields 0 target)
+    list(GET target_fields 1 header)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    if(target STREQUAL layer OR target IN_LIST fields)
+      list(APPEND DV_LAYER_CASES "${layer} ${header} found")
+    else()
+      list(APPEND DV_LAYER_CASES "${layer} ${header} missing")
+    endif()
+  endforeach()
+endforeach()
 
 foreach(case IN LISTS DV_LAYER_CASES)
   separate_arguments(fields UNIX_COMMAND "${case}")

@@ -3,48 +3,34 @@
 #include <array>
 
 #include "console/Cp437.h"
+#include "console/KeyForms.h"
 #include "console/ScanCodes.h"
 
 namespace dv::web {
 
 namespace {
 
-// One key's four forms; ch 0 makes it an extended key with that scan code.
-struct Forms {
-  Key plain, shift, ctrl, alt;
-};
-
 constexpr Key X(std::uint8_t code) { return Key{0, code}; }
 
+// The keys whose codes do not follow from a character, by name: the
+// console's table gives their forms. "Clear" is keypad 5 without Num Lock.
 struct NamedKey {
   std::string_view name;  // KeyboardEvent.key
-  Forms forms;
+  int base;
 };
 
-// The keys whose codes do not follow from a character. "Clear" is keypad 5
-// without Num Lock.
 // clang-format off
 constexpr std::array<NamedKey, 17> kNamedKeys{{
-  //  key             plain                     shift                    ctrl                        alt
-  {"Home",       {X(scan::kHome),  X(scan::kHome),  X(scan::kCtrlHome),  X(scan::kAltHome)}},
-  {"ArrowUp",    {X(scan::kUp),    X(scan::kUp),    X(scan::kCtrlUp),    X(scan::kAltUp)}},
-  {"PageUp",     {X(scan::kPgUp),  X(scan::kPgUp),  X(scan::kCtrlPgUp),  X(scan::kAltPgUp)}},
-  {"ArrowLeft",  {X(scan::kLeft),  X(scan::kLeft),  X(scan::kCtrlLeft),  X(scan::kAltLeft)}},
-  {"Clear",      {X(scan::kCenter), X(scan::kCenter), X(scan::kCtrlCenter), Key{}}},
-  {"ArrowRight", {X(scan::kRight), X(scan::kRight), X(scan::kCtrlRight), X(scan::kAltRight)}},
-  {"End",        {X(scan::kEnd),   X(scan::kEnd),   X(scan::kCtrlEnd),   X(scan::kAltEnd)}},
-  {"ArrowDown",  {X(scan::kDown),  X(scan::kDown),  X(scan::kCtrlDown),  X(scan::kAltDown)}},
-  {"PageDown",   {X(scan::kPgDn),  X(scan::kPgDn),  X(scan::kCtrlPgDn),  X(scan::kAltPgDn)}},
-  {"Insert",     {X(scan::kIns),   X(scan::kIns),   X(scan::kCtrlIns),   X(scan::kAltIns)}},
-  {"Delete",     {X(scan::kDel),   X(scan::kDel),   X(scan::kCtrlDel),   X(scan::kAltDel)}},
-  {"F11",        {X(scan::kF11),   X(scan::kShiftF11), X(scan::kCtrlF11), X(scan::kAltF11)}},
-  {"F12",        {X(scan::kF12),   X(scan::kShiftF12), X(scan::kCtrlF12), X(scan::kAltF12)}},
-  {"Escape",     {Key{27, scan::kEsc},   Key{27, scan::kEsc},       Key{27, scan::kEsc},      X(scan::kEsc)}},
-  {"Backspace",  {Key{8, scan::kBackspace}, Key{8, scan::kBackspace}, Key{127, scan::kBackspace}, X(scan::kBackspace)}},
-  {"Tab",        {Key{9, scan::kTab},    X(scan::kShiftTab),        X(scan::kCtrlTab),        X(scan::kAltTab)}},
-  {"Enter",      {Key{13, scan::kEnter}, Key{13, scan::kEnter},     Key{10, scan::kEnter},    X(scan::kEnter)}},
+  {"Home", pckey::kHome},       {"ArrowUp", pckey::kUp},       {"PageUp", pckey::kPgUp},
+  {"ArrowLeft", pckey::kLeft},  {"Clear", pckey::kCenter},     {"ArrowRight", pckey::kRight},
+  {"End", pckey::kEnd},         {"ArrowDown", pckey::kDown},   {"PageDown", pckey::kPgDn},
+  {"Insert", pckey::kIns},      {"Delete", pckey::kDel},       {"F11", pckey::kF1 + 10},
+  {"F12", pckey::kF12},         {"Escape", pckey::kEscape},    {"Backspace", pckey::kBackspace},
+  {"Tab", pckey::kTab},         {"Enter", pckey::kEnter},
 }};
+// clang-format on
 
+// clang-format off
 // The physical keys of the typing block and their make codes, which the
 // BIOS puts beside a character and gives alone with Alt.
 struct PhysicalKey {
@@ -63,10 +49,10 @@ constexpr std::array<PhysicalKey, 48> kPhysicalKeys{{
 }};
 // clang-format on
 
-const Forms* NamedForms(std::string_view name) {
+int NamedBase(std::string_view name) {
   for (const NamedKey& k : kNamedKeys)
-    if (k.name == name) return &k.forms;
-  return nullptr;
+    if (k.name == name) return k.base;
+  return -1;
 }
 
 std::uint8_t PhysicalScan(std::string_view code) {
@@ -90,24 +76,16 @@ std::optional<char32_t> OneCharacter(std::string_view key) {
   return c;
 }
 
-std::optional<std::uint8_t> CodeOf(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-  if (c == 0x00A0) return 255;
-  for (std::size_t code = 0x80; code < 0xFF; ++code)
-    if (kCp437[code] == c) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
-}
-
-std::optional<Key> FunctionKey(std::string_view name, const BrowserKey& e) {
-  if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return std::nullopt;
+// F1 to F10; F11 and F12 are named keys.
+int FunctionBase(std::string_view name) {
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return -1;
   int n = 0;
   for (char c : name.substr(1)) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
-  if (n < 1 || n > 10 || (name.size() == 3 && name[1] == '0')) return std::nullopt;
-  const std::uint8_t first = e.alt ? scan::kAltF1 : e.ctrl ? scan::kCtrlF1 : e.shift ? scan::kShiftF1 : scan::kF1;
-  return X(static_cast<std::uint8_t>(first + n - 1));
+  if (n < 1 || n > 10 || (name.size() == 3 && name[1] == '0')) return -1;
+  return pckey::kF1 + n - 1;
 }
 
 }  // namespace
@@ -119,16 +97,14 @@ std::optional<Key> KeyFromBrowser(const BrowserKey& e) {
   const auto c = OneCharacter(e.key);
 
   // AltGr on Windows arrives as Ctrl and Alt together; what it gives is text.
-  if (e.ctrl && e.alt && c && *c >= 0x20) {
-    if (auto code = CodeOf(*c)) return Key{*code, keyScan};
-    return std::nullopt;
-  }
-  if (const Forms* f = NamedForms(e.key)) {
-    Key k = e.alt ? f->alt : e.ctrl ? f->ctrl : e.shift ? f->shift : f->plain;
+  if (e.ctrl && e.alt && c && *c >= 0x20) return TypedKey(*c, keyScan);
+  int base = NamedBase(e.key);
+  if (base < 0) base = FunctionBase(e.key);
+  if (base >= 0) {
+    Key k = pckey::FormOf(base, e.shift, e.ctrl, e.alt);
     if (k == Key{}) return std::nullopt;
     return k;
   }
-  if (auto k = FunctionKey(e.key, e)) return k;
   if (!c) return std::nullopt;  // "Shift", "Dead", "Process", "Unidentified"...
 
   if (e.alt) {
@@ -151,8 +127,8 @@ std::optional<Key> KeyFromBrowser(const BrowserKey& e) {
     if (*c == ' ') return Key{' ', keyScan};
     return std::nullopt;
   }
-  if (auto code = CodeOf(*c)) return Key{*code, keyScan};
-  return std::nullopt;
+  if (*c < 0x20 || *c == 0x7F) return std::nullopt;  // no character a key types
+  return TypedKey(*c, keyScan);
 }
 
 bool LeftToBrowser(const BrowserKey& e) {

@@ -3,50 +3,35 @@
 #include <array>
 
 #include "console/Cp437.h"
+#include "console/KeyForms.h"
 #include "console/ScanCodes.h"
 
 namespace dv::win32 {
 
 namespace {
 
-// One key's four forms; ch 0 makes it an extended key with that scan code.
-struct Forms {
-  Key plain, shift, ctrl, alt;
-};
-
 constexpr Key X(std::uint8_t code) { return Key{0, code}; }
 
-// The keys whose codes do not follow from a character: the function keys,
-// the cursor block, and the few editing keys whose BIOS codes differ by
-// modifier. Enter, Esc, Backspace and Tab are here because consoles give
-// them with varying (or no) characters.
+// The keys whose codes do not follow from a character, by virtual key: the
+// console's table gives their forms. Enter, Esc, Backspace and Tab are here
+// because consoles give them with varying (or no) characters.
 struct SpecialKey {
   std::uint16_t virtualKey;
-  Forms forms;
+  int base;
 };
 
 // clang-format off
 constexpr std::array<SpecialKey, 17> kSpecialKeys{{
-  //  key          plain                     shift                    ctrl                        alt
-  {vk::kHome,   {X(scan::kHome),  X(scan::kHome),  X(scan::kCtrlHome),  X(scan::kAltHome)}},
-  {vk::kUp,     {X(scan::kUp),    X(scan::kUp),    X(scan::kCtrlUp),    X(scan::kAltUp)}},
-  {vk::kPrior,  {X(scan::kPgUp),  X(scan::kPgUp),  X(scan::kCtrlPgUp),  X(scan::kAltPgUp)}},
-  {vk::kLeft,   {X(scan::kLeft),  X(scan::kLeft),  X(scan::kCtrlLeft),  X(scan::kAltLeft)}},
-  {vk::kClear,  {X(scan::kCenter), X(scan::kCenter), X(scan::kCtrlCenter), Key{}}},
-  {vk::kRight,  {X(scan::kRight), X(scan::kRight), X(scan::kCtrlRight), X(scan::kAltRight)}},
-  {vk::kEnd,    {X(scan::kEnd),   X(scan::kEnd),   X(scan::kCtrlEnd),   X(scan::kAltEnd)}},
-  {vk::kDown,   {X(scan::kDown),  X(scan::kDown),  X(scan::kCtrlDown),  X(scan::kAltDown)}},
-  {vk::kNext,   {X(scan::kPgDn),  X(scan::kPgDn),  X(scan::kCtrlPgDn),  X(scan::kAltPgDn)}},
-  {vk::kInsert, {X(scan::kIns),   X(scan::kIns),   X(scan::kCtrlIns),   X(scan::kAltIns)}},
-  {vk::kDelete, {X(scan::kDel),   X(scan::kDel),   X(scan::kCtrlDel),   X(scan::kAltDel)}},
-  {vk::kF11,    {X(scan::kF11),   X(scan::kShiftF11), X(scan::kCtrlF11), X(scan::kAltF11)}},
-  {vk::kF12,    {X(scan::kF12),   X(scan::kShiftF12), X(scan::kCtrlF12), X(scan::kAltF12)}},
-  {vk::kEscape, {Key{27, scan::kEsc},   Key{27, scan::kEsc},       Key{27, scan::kEsc},      X(scan::kEsc)}},
-  {vk::kBack,   {Key{8, scan::kBackspace}, Key{8, scan::kBackspace}, Key{127, scan::kBackspace}, X(scan::kBackspace)}},
-  {vk::kTab,    {Key{9, scan::kTab},    X(scan::kShiftTab),        X(scan::kCtrlTab),        X(scan::kAltTab)}},
-  {vk::kReturn, {Key{13, scan::kEnter}, Key{13, scan::kEnter},     Key{10, scan::kEnter},    X(scan::kEnter)}},
+  {vk::kHome, pckey::kHome},     {vk::kUp, pckey::kUp},        {vk::kPrior, pckey::kPgUp},
+  {vk::kLeft, pckey::kLeft},     {vk::kClear, pckey::kCenter}, {vk::kRight, pckey::kRight},
+  {vk::kEnd, pckey::kEnd},       {vk::kDown, pckey::kDown},    {vk::kNext, pckey::kPgDn},
+  {vk::kInsert, pckey::kIns},    {vk::kDelete, pckey::kDel},   {vk::kF11, pckey::kF1 + 10},
+  {vk::kF12, pckey::kF12},       {vk::kEscape, pckey::kEscape}, {vk::kBack, pckey::kBackspace},
+  {vk::kTab, pckey::kTab},       {vk::kReturn, pckey::kEnter},
 }};
+// clang-format on
 
+// clang-format off
 // Scan codes of the letter keys A to Z, for consoles that leave them out.
 constexpr std::array<std::uint8_t, 26> kLetterScan{
   30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -58,29 +43,19 @@ bool IsModifierOnly(std::uint16_t v) {
          (v >= vk::kLShift && v <= vk::kRMenu) || v == vk::kCancel;  // Ctrl+Break comes as a control event
 }
 
-const Forms* SpecialForms(std::uint16_t v) {
+int SpecialBase(std::uint16_t v) {
   for (const SpecialKey& k : kSpecialKeys)
-    if (k.virtualKey == v) return &k.forms;
-  return nullptr;
+    if (k.virtualKey == v) return k.base;
+  return -1;
 }
 
-// A character the PC has no code for is still a key typed: the bell's.
+// A character, as every host types it.
 std::optional<Key> CharacterKey(char16_t c, std::uint8_t scanCode) {
   if (c >= 0xD800 && c <= 0xDBFF) return std::nullopt;  // its second half follows as a key of its own
-  auto code = Cp437FromUnicode(c);
-  if (!code) return Key{0, scan::kNoPcKey};
-  return Key{*code, scanCode};
+  return TypedKey(c, scanCode);
 }
 
 }  // namespace
-
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c) {
-  if (c < 0x80) return static_cast<std::uint8_t>(c);
-  if (c == 0x00A0) return 255;
-  for (int code = 1; code < 256; ++code)
-    if (code != ' ' && kCp437[static_cast<std::size_t>(code)] == c) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
-}
 
 std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   const auto scanCode = static_cast<std::uint8_t>(e.scanCode);
@@ -101,18 +76,12 @@ std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   // gives the same characters: a printable one is typed text either way.
   if (alt && ctrl && e.unicodeChar >= 0x20 && e.unicodeChar != 0x7F) return CharacterKey(e.unicodeChar, scanCode);
 
-  if (const Forms* f = SpecialForms(v)) {
-    Key k = alt ? f->alt : ctrl ? f->ctrl : shift ? f->shift : f->plain;
+  int base = SpecialBase(v);
+  if (base < 0 && v >= vk::kF1 && v <= vk::kF10) base = pckey::kF1 + (v - vk::kF1);
+  if (base >= 0) {
+    Key k = pckey::FormOf(base, shift, ctrl, alt);
     if (k == Key{}) return std::nullopt;
     return k;
-  }
-  if (v >= vk::kF1 && v <= vk::kF10) {
-    auto n = static_cast<std::uint8_t>(v - vk::kF1);
-    return X(static_cast<std::uint8_t>((alt     ? scan::kAltF1
-                                        : ctrl  ? scan::kCtrlF1
-                                        : shift ? scan::kShiftF1
-                                                : scan::kF1) +
-                                       n));
   }
 
   const bool letter = v >= 'A' && v <= 'Z';

@@ -42,7 +42,4 @@ inline constexpr std::uint16_t kCancel = 0x03, kBack = 0x08, kTab = 0x09, kClear
 // gives 0 and scan::kNoPcKey, a key the editor only rings the bell for.
 std::optional<Key> KeyFromEvent(const KeyEvent& event);
 
-// The code page 437 code of a Unicode character, if it has one.
-std::optional<std::uint8_t> Cp437FromUnicode(char32_t c);
-
 }  // namespace dv::win32

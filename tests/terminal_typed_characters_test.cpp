@@ -1,0 +1,83 @@
+// A character typed gives the same key on every host: the terminal's text,
+// its kitty keyboard protocol form, the Windows console's key event and the
+// browser's key event all go through the console's one code page 437 map.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/ScanCodes.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/web/BrowserKeys.h"
+#include "platform/win32/KeyEvents.h"
+
+namespace {
+
+using dv::Key;
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::optional<Key> FromTerminal(std::string_view bytes, bool kitty) {
+  dv::KeyDecoder d;
+  d.SetKittyKeys(kitty);
+  d.Feed(bytes);
+  d.Flush();
+  std::optional<Key> key = d.Next();
+  if (d.Next()) ADD_FAILURE() << "more than one key";
+  return key;
+}
+
+std::string Show(const std::optional<Key>& k) {
+  return k ? "(" + std::to_string(k->ch) + "," + std::to_string(k->scan) + ")" : "none";
+}
+
+TEST(TypedCharacters, EveryHostGivesTheSameKey) {
+  const Key bell{0, dv::scan::kNoPcKey};
+  struct Case {
+    const char* what;
+    char32_t c;
+    std::optional<Key> key;
+  };
+  const Case cases[] = {
+      {"ASCII", U'a', Key{'a', 0}},
+      {"a letter of the code page", U'\u00e9', Key{130, 0}},
+      {"a line-drawing glyph", U'\u2591', Key{176, 0}},
+      {"the no-break space", U'\u00a0', Key{255, 0}},
+      {"beyond the code page: the bell's key", U'\u20ac', bell},
+      {"a control code's glyph is shown, not typed", U'\u263a', bell},
+      {"a C1 control is no key", U'\u0085', std::nullopt},
+      {"beyond the basic plane", U'\U0001f600', bell},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Utf8(c.c);
+    EXPECT_EQ(Show(FromTerminal(text, false)), Show(c.key)) << c.what << ": terminal text";
+    const std::string kitty = "\x1b[" + std::to_string(static_cast<unsigned>(c.c)) + "u";
+    EXPECT_EQ(Show(FromTerminal(kitty, true)), Show(c.key)) << c.what << ": kitty protocol";
+    EXPECT_EQ(Show(dv::web::KeyFromBrowser(dv::web::BrowserKey{text, ""})), Show(c.key)) << c.what << ": browser";
+    if (c.c < 0x10000) {
+      dv::win32::KeyEvent e{true, 0, 0, static_cast<char16_t>(c.c), 0};
+      EXPECT_EQ(Show(dv::win32::KeyFromEvent(e)), Show(c.key)) << c.what << ": Windows console";
+    }
+  }
+}
+
+}  // namespace

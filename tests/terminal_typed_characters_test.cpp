@@ -11,30 +11,11 @@
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/web/BrowserKeys.h"
 #include "platform/win32/KeyEvents.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using dv::Key;
-
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 std::optional<Key> FromTerminal(std::string_view bytes, bool kitty) {
   dv::KeyDecoder d;
@@ -68,7 +49,7 @@ TEST(TypedCharacters, EveryHostGivesTheSameKey) {
       {"beyond the basic plane", U'\U0001f600', bell},
   };
   for (const Case& c : cases) {
-    const std::string text = Utf8(c.c);
+    const std::string text = dvtest::Utf8(c.c);
     EXPECT_EQ(Show(FromTerminal(text, false)), Show(c.key)) << c.what << ": terminal text";
     const std::string kitty = "\x1b[" + std::to_string(static_cast<unsigned>(c.c)) + "u";
     EXPECT_EQ(Show(FromTerminal(kitty, true)), Show(c.key)) << c.what << ": kitty protocol";

@@ -12,6 +12,7 @@
 
 #include "console/Cp437.h"
 #include "platform/web/BrowserKeys.h"
+#include "support/TestSupport.h"
 
 namespace dv::web {
 namespace {
@@ -35,19 +36,7 @@ std::string Trim(const std::string& s) {
 std::string Field(const std::string& s) {
   if (s == "-") return {};
   if (s.size() < 3 || s.compare(0, 2, "U+") != 0) return s;
-  auto c = static_cast<char32_t>(std::stoul(s.substr(2), nullptr, 16));
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  return dvtest::Utf8(static_cast<char32_t>(std::stoul(s.substr(2), nullptr, 16)));
 }
 
 std::vector<KeyCase> ReadCases() {

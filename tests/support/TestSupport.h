@@ -90,6 +90,9 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds dea
 // Terminal bytes made readable: ESC as \E, other controls and non-ASCII as \xNN.
 std::string Escaped(std::string_view bytes);
 
+// A code point as UTF-8, as a terminal or a browser would send it.
+std::string Utf8(char32_t c);
+
 // A grid of light grey blanks, and text written into it at a cell.
 dv::CellGrid BlankGrid();
 void PutText(dv::CellGrid& cells, int column, int row, std::string_view text, std::uint8_t attr);

@@ -163,16 +163,29 @@ std::vector<dvtest::PatchCase> Cases(const std::function<bool(const dvtest::Patc
 
 std::string CaseName(const ::testing::TestParamInfo<dvtest::PatchCase>& info) { return info.param.what; }
 
-class ChocolateReads : public ::testing::TestWithParam<dvtest::PatchCase> {};
+// One patch of the table as case.deh in a scratch directory, for the client
+// found among `names`, with the free game.
+class PatchInClient : public ::testing::TestWithParam<dvtest::PatchCase> {
+ protected:
+  template <std::size_t N>
+  void Prepare(const char* const (&names)[N], const char* what) {
+    client = FirstPresent(names, N);
+    iwad = FirstPresent(kIwads, std::size(kIwads));
+    NEED(client, what);
+    NEED(iwad, "freedoom");
+    const std::string& text = GetParam().text;
+    dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+  std::string client, iwad;
+  dvtest::TempDir dir;
+};
+
+class ChocolateReads : public PatchInClient {
+  void SetUp() override { Prepare(kChocolate, "chocolate-doom"); }
+};
 
 TEST_P(ChocolateReads, WarnsOnNoLineImportTakesAndOnNoLineImportLeavesUnnoted) {
-  const std::string client = FirstPresent(kChocolate, std::size(kChocolate));
-  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
-  NEED(client, "chocolate-doom");
-  NEED(iwad, "freedoom");
   const dvtest::PatchCase& c = GetParam();
-  dvtest::TempDir dir;
-  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
   const std::string output = LoadInChocolate(client, iwad, dir, "case.deh");
   ASSERT_NE(output.find(kStartedUp), std::string::npos) << output;
   std::string errors;
@@ -191,16 +204,11 @@ INSTANTIATE_TEST_SUITE_P(Patches, ChocolateReads,
                          CaseName);
 
 // The patches the table says chocolate-doom alone refuses whole.
-class ChocolateRefuses : public ::testing::TestWithParam<dvtest::PatchCase> {};
+class ChocolateRefuses : public PatchInClient {
+  void SetUp() override { Prepare(kChocolate, "chocolate-doom"); }
+};
 
 TEST_P(ChocolateRefuses, ThePatchWhole) {
-  const std::string client = FirstPresent(kChocolate, std::size(kChocolate));
-  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
-  NEED(client, "chocolate-doom");
-  NEED(iwad, "freedoom");
-  const dvtest::PatchCase& c = GetParam();
-  dvtest::TempDir dir;
-  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
   const std::string output = LoadInChocolate(client, iwad, dir, "case.deh");
   EXPECT_NE(output.find("Error parsing dehacked file"), std::string::npos) << output;
   EXPECT_EQ(output.find(kStartedUp), std::string::npos) << output;
@@ -210,16 +218,12 @@ INSTANTIATE_TEST_SUITE_P(Patches, ChocolateRefuses,
                          ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.chocolateTakes; })),
                          CaseName);
 
-class DsdaReads : public ::testing::TestWithParam<dvtest::PatchCase> {};
+class DsdaReads : public PatchInClient {
+  void SetUp() override { Prepare(kDsda, "dsda-doom"); }
+};
 
 TEST_P(DsdaReads, ProcessesEveryFieldImportTakesWithoutANote) {
-  const std::string client = FirstPresent(kDsda, std::size(kDsda));
-  const std::string iwad = FirstPresent(kIwads, std::size(kIwads));
-  NEED(client, "dsda-doom");
-  NEED(iwad, "freedoom");
   const dvtest::PatchCase& c = GetParam();
-  dvtest::TempDir dir;
-  dvtest::WriteBytes(dir.file("case.deh"), std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
   const std::string log = LoadInDsda(client, iwad, dir, "case.deh");
   ASSERT_FALSE(log.empty()) << "no log of case.deh";
 

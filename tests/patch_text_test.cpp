@@ -38,6 +38,7 @@ TEST_P(PatchTable, ReadsAsThePortsReadIt) {
   }
   EXPECT_EQ(noted, c.notes) << notes;
   EXPECT_EQ(Named(r), c.values) << notes;
+  if (!c.refusal) EXPECT_EQ(r.port, c.port) << notes;
   if (c.refusal) {
     ASSERT_TRUE(r.refusal) << notes;
     std::string refusal = std::to_string(r.refusal->line) + ": " + r.refusal->text;
@@ -63,17 +64,19 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
   EXPECT_EQ(notes,
             (std::vector<std::string>{
                 "6 \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial Health to 150; "
-                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former",
+                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes chocolate-doom's",
                 "7 \"Initial Bullets=20\": chocolate-doom and crispy-doom set Initial Bullets to 20; dsda-doom "
-                "and woof pass over it (no field named \"Initial Bullet\"); import takes the former",
+                "and woof pass over it (Misc has no field \"Initial Bullet\"); import takes chocolate-doom's",
                 "9 \"AMMO 1\": chocolate-doom and crispy-doom skip the block (it wants \"Ammo\" spelt so, then a "
                 "number); dsda-doom and woof open Ammo 1",
             }));
   r = ReadPatch("Patch File for DeHackEd v3.1\nMisc 0\nInitial Health = 5\n");
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_EQ(r.notes[0].text,
-            "\"Patch File for DeHackEd v3.1\": chocolate-doom refuses the whole patch: its first line is not \"Patch "
-            "File for DeHackEd v3.0\"; crispy-doom, dsda-doom and woof apply it");
+            "\"Patch File for DeHackEd v3.1\": chocolate-doom refuses the whole patch with \"This is not a valid "
+            "dehacked patch file!\"; crispy-doom, dsda-doom and woof pass over it; import takes crispy-doom's reading, "
+            "which applies it");
+  EXPECT_EQ(r.port, 1);
 }
 
 TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {

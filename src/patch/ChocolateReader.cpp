@@ -1,12 +1,14 @@
-// The patch as chocolate-doom reads it: its own line reader (CR LF made LF,
-// NUL bytes left out), a block only after a blank line, the block's name
-// matched ignoring case but Ammo's and Text's numbers after the exact word,
-// and every value through atoi.
+// The patch as chocolate-doom reads it (deh_main.c's DEH_ParseContext and a
+// start and line handler per section, deh_*.c), and crispy-doom, which keeps
+// that code with its own changes: no refusal for a missing header, the BEX
+// sections, the line a BEX section does not know read again by it, long
+// texts and cheats always allowed, no frame overflow.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 
-#include "patch/PatchEscape.h"
 #include "patch/PatchTable.h"
 #include "patch/PortReading.h"
 
@@ -14,13 +16,11 @@ namespace dv::patch {
 
 namespace {
 
-constexpr std::string_view kOtherBlocks[] = {"Cheat", "Frame", "Pointer", "Sound", "Thing", "Weapon"};
-
+// deh_io.c: CR LF read as LF, NUL bytes left out.
 class Input {
  public:
   explicit Input(std::string_view text) : text_(text) {}
 
-  // One character, CR LF read as LF; -1 at the end.
   int Get() {
     if (pos_ >= text_.size()) return -1;
     char c = text_[pos_++];
@@ -29,9 +29,10 @@ class Input {
     return static_cast<unsigned char>(c);
   }
 
-  // The next line without its end; false at the end of the text.
-  bool Line(std::string& line, std::size_t& index, bool& hadNul) {
-    index = newlines_;
+  // DEH_ReadLine: false at the end of the text.
+  bool Line(LineAct& a, std::string& line) {
+    a.index = newlines_;
+    const std::size_t start = pos_;
     line.clear();
     bool nul = false;
     for (;;) {
@@ -44,16 +45,22 @@ class Input {
       }
       line += static_cast<char>(c);
     }
-    hadNul = nul && !line.empty();
+    std::size_t end = std::min(text_.find('\n', start), text_.size());
+    a.raw = text_.substr(start, end - start);
+    if (!a.raw.empty() && a.raw.back() == '\r') a.raw.remove_suffix(1);
+    a.hadNul = nul && !line.empty();
     return true;
   }
 
-  void Restart() { pos_ = newlines_ = 0; }
+  // crispy-doom's DEH_SaveLineStart and DEH_RestoreLineStart.
+  void Save() { saved_ = {pos_, newlines_}; }
+  void Restore() { std::tie(pos_, newlines_) = saved_; }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t newlines_ = 0;
+  std::pair<std::size_t, std::size_t> saved_{0, 0};
 };
 
 // sscanf(line, "<word> %i"): the exact word, blanks, a number.
@@ -64,168 +71,310 @@ Scanned NumberAfter(std::string_view line, std::string_view word) {
   return n;
 }
 
-// The longest replacement the DOS game has room for.
-int LongestText(int fromLength) {
-  int n = fromLength + 1;
-  n += (4 - n % 4) % 4;
-  return n - 1;
+// DEH_ParseAssignment: split at the first "=", both sides trimmed.
+bool Assignment(std::string_view line, std::string_view& name, std::string_view& value) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  name = TrimSpace(line.substr(0, eq));
+  value = TrimSpace(line.substr(eq + 1));
+  return true;
 }
 
-enum class Section { None, Misc, Ammo, Skipped, Other };
+class Dos;
+using Handler = void (Dos::*)(std::string_view line, LineAct& a);
 
-class Chocolate : public PortReader {
- public:
-  explicit Chocolate(std::string_view text) : in_(text) {
-    std::string first;
-    std::size_t index = 0;
-    bool hadNul = false;
-    if (in_.Line(first, index, hadNul))
-      for (std::string_view s : kSignatures) header_ = header_ || first == s;
-    if (!header_) {
-      refusal_ = "its first line is not \"" + std::string(kSignatures[1]) + "\"";
-      in_.Restart();  // crispy-doom reads that line again as any other
-    }
-  }
-
-  bool Next(std::size_t& index, LineAct& a) override {
-    a = LineAct{};
-    if (header_) {
-      header_ = false;
-      index = 0;
-      a.why = "the header";
-      return true;
-    }
-    bool hadNul = false;
-    if (!in_.Line(raw_, index, hadNul)) return false;
-    a.hadNul = hadNul;
-    Read(raw_, index, a);
-    return true;
-  }
-
- private:
-  void Read(std::string_view line, std::size_t index, LineAct& a);
-
-  Input in_;
-  bool header_ = false;
-  std::string raw_;
-  Section section_ = Section::None;
-  int ammo_ = 0;
-  std::string label_;
-  bool extendedStrings_ = false;
-  bool longStrings_ = false;
+struct Section {
+  std::string_view name;
+  BlockKind kind;
+  Handler start;
+  Handler line;
+  bool crispyOnly;
 };
 
-void Chocolate::Read(std::string_view line, std::size_t index, LineAct& a) {
-  while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
-  if (!line.empty() && line.front() == '#') {
-    if (line.find("*allow-extended-strings*") != std::string_view::npos) extendedStrings_ = true;
-    if (line.find("*allow-long-strings*") != std::string_view::npos) longStrings_ = true;
-    return;
-  }
-  if (TrimSpace(line).empty()) {
-    if (section_ != Section::None) {
-      a.act = Act::Ends;
-      a.block = section_ == Section::Misc   ? "Misc"
-                : section_ == Section::Ammo ? "Ammo " + std::to_string(ammo_)
-                                            : label_;
-    }
-    section_ = Section::None;
-    return;
-  }
-  if (section_ == Section::Other) {
-    a.inOther = true;
-    a.block = label_;
-    return;
-  }
-  if (section_ == Section::Skipped) {
-    a.act = Act::Drops;
-    a.block = label_;
-    a.why = "its block was skipped";
-    return;
-  }
-  if (section_ != Section::None) {
-    std::string_view block = section_ == Section::Misc ? "Misc" : "Ammo";
-    std::string where = section_ == Section::Misc ? "Misc" : "Ammo " + std::to_string(ammo_);
-    a.block = where;
-    std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      a.act = Act::Drops;
-      a.why = "not NAME = VALUE in " + where;
-      if (LooksLikeOurs(line)) a.why += "; a block begins only after a blank line";
-      return;
-    }
-    std::string_view name = TrimSpace(line.substr(0, eq));
-    a.name = std::string(name);
-    a.value = std::string(TrimSpace(line.substr(eq + 1)));
-    a.field = FieldIndex(block, ammo_, name);
-    bool known = a.field >= 0;
-    if (section_ == Section::Misc)
-      for (std::string_view other : kOtherMisc) known = known || SameIgnoringCase(other, name);
-    if (!known) {
-      a.act = Act::Drops;
-      a.why = where + " has no field " + Quoted(name);
-      return;
-    }
-    a.act = Act::Sets;
-    a.number = Atoi(a.value).value;
-    return;
+class Dos : public PortReader {
+ public:
+  Dos(std::string_view text, bool crispy) : in_(text), crispy_(crispy), longStrings_(crispy), longCheats_(crispy) {}
+  bool Next(LineAct& a) override;
+
+  // A handler per section, as the ports keep them.
+  void AmmoStart(std::string_view line, LineAct& a);  // deh_ammo.c
+  void AmmoLine(std::string_view line, LineAct& a);
+  void MiscLine(std::string_view line, LineAct& a);    // deh_misc.c
+  void TextStart(std::string_view line, LineAct& a);   // deh_text.c
+  void CheatLine(std::string_view line, LineAct& a);   // deh_cheat.c
+  void FrameStart(std::string_view line, LineAct& a);  // deh_frame.c
+  void FrameLine(std::string_view line, LineAct& a);
+  void SoundStart(std::string_view line, LineAct& a);  // deh_sound.c
+  void SoundLine(std::string_view line, LineAct& a);
+  void InclStart(std::string_view line, LineAct& a);   // crispy-doom's deh_bexincl.c
+  void OtherStart(std::string_view line, LineAct& a);  // Thing, Weapon, Pointer and BEX: none of the ten
+  void OtherLine(std::string_view line, LineAct& a);
+
+ private:
+  bool Header(LineAct& a);
+  void Comment(std::string_view line);
+  void Stop(LineAct& a, Reason why);
+  std::string& Buffer() {
+    flip_ = !flip_;
+    return lines_[flip_ ? 1 : 0];
   }
 
-  // Outside a block: the first word may open one.
-  std::string_view word = line.substr(0, std::min<std::size_t>(line.find_first_of(" \t\n\v\f\r"), 19));
-  if (SameIgnoringCase(word, "Ammo")) {
-    Scanned n = NumberAfter(line, "Ammo");
-    a.act = Act::Skips;
-    a.block = std::string(TrimSpace(line));
-    label_ = a.block;
-    section_ = Section::Skipped;
-    if (!n.ok) {
-      a.why = "it wants \"Ammo\" spelt so, then a number";
-    } else if (n.value < 0 || n.value >= static_cast<std::int64_t>(kAmmoNames.size())) {
-      a.why = "there is no Ammo " + std::to_string(n.value);
-    } else {
-      a.act = Act::Opens;
-      ammo_ = static_cast<int>(n.value);
-      a.block = "Ammo " + std::to_string(ammo_);
-      section_ = Section::Ammo;
-    }
-  } else if (SameIgnoringCase(word, "Misc")) {
-    a.act = Act::Opens;
-    a.block = "Misc";
-    section_ = Section::Misc;
-  } else if (SameIgnoringCase(word, "Text")) {
-    section_ = Section::Other;
-    label_ = std::string(TrimSpace(line));
-    a.act = Act::Opens;
-    a.block = label_;
-    Scanned from = NumberAfter(line, "Text");
-    Scanned to = from.ok ? ScanInteger(line.substr(from.end), 0) : Scanned{};
-    if (!from.ok || !to.ok) return;
-    if (!longStrings_ && to.value > LongestText(static_cast<int>(std::max<std::int64_t>(from.value, 0))) &&
-        refusal_.empty())
-      refusal_ = "line " + std::to_string(index + 1) + " replaces a text with a longer one than the DOS game holds";
-    // The old and the new text follow as raw characters.
-    for (std::int64_t left = std::max<std::int64_t>(from.value, 0) + std::max<std::int64_t>(to.value, 0);
-         left > 0 && in_.Get() >= 0; --left) {
-    }
-  } else {
-    bool other = extendedStrings_ && SameIgnoringCase(word, "[STRINGS]");
-    for (std::string_view b : kOtherBlocks) other = other || SameIgnoringCase(word, b);
-    if (other) {
-      section_ = Section::Other;
-      label_ = std::string(TrimSpace(line));
-      a.act = Act::Opens;
-      a.block = label_;
-    } else if (line.find('=') != std::string_view::npos && !StartsIgnoringCase(line, "Doom version") &&
-               !StartsIgnoringCase(line, "Patch format")) {
-      a.act = Act::Drops;
-      a.why = "it is outside any block";
-    }
+  Input in_;
+  const bool crispy_;
+  bool longStrings_, longCheats_, extendedStrings_ = false;
+  bool started_ = false, stopped_ = false;
+  // Two, so that a reading stays good while the next line is read.
+  std::array<std::string, 2> lines_;
+  bool flip_ = false;
+  const Section* section_ = nullptr;
+  const Section* previous_ = nullptr;  // crispy-doom: the BEX section a blank line ended
+  Block block_;
+  bool tagged_ = false;  // the section's start found what its lines change
+  int number_ = 0;       // Frame and Sound: the number
+};
+
+constexpr int kNumStates = 967;  // chocolate-doom's states[]: the last one overflows in DOS
+constexpr int kMaxCheat = 25;    // m_cheat.h's MAX_CHEAT_LEN
+
+constexpr Section kSections[] = {
+    {"Ammo", BlockKind::Ammo, &Dos::AmmoStart, &Dos::AmmoLine, false},
+    {"Cheat", BlockKind::Cheat, &Dos::OtherStart, &Dos::CheatLine, false},
+    {"Frame", BlockKind::Frame, &Dos::FrameStart, &Dos::FrameLine, false},
+    {"Misc", BlockKind::Misc, &Dos::OtherStart, &Dos::MiscLine, false},
+    {"Pointer", BlockKind::Other, &Dos::OtherStart, &Dos::OtherLine, false},
+    {"Sound", BlockKind::Sound, &Dos::SoundStart, &Dos::SoundLine, false},
+    {"Text", BlockKind::Text, &Dos::TextStart, &Dos::OtherLine, false},
+    {"Thing", BlockKind::Other, &Dos::OtherStart, &Dos::OtherLine, false},
+    {"Weapon", BlockKind::Other, &Dos::OtherStart, &Dos::OtherLine, false},
+    {"[STRINGS]", BlockKind::Bex, &Dos::OtherStart, &Dos::OtherLine, false},
+    {"[PARS]", BlockKind::Bex, &Dos::OtherStart, &Dos::OtherLine, true},
+    {"[CODEPTR]", BlockKind::Bex, &Dos::OtherStart, &Dos::OtherLine, true},
+    {"INCLUDE", BlockKind::Include, &Dos::InclStart, &Dos::OtherLine, true},
+};
+
+bool Dos::Header(LineAct& a) {
+  started_ = true;
+  static constexpr std::string_view kSignatures[] = {"Patch File for DeHackEd v2.3", "Patch File for DeHackEd v3.0"};
+  in_.Save();
+  std::string& line_ = Buffer();
+  if (!in_.Line(a, line_)) return false;
+  if (std::find(std::begin(kSignatures), std::end(kSignatures), line_) != std::end(kSignatures)) {
+    a.reason = Reason::Header;
+    return true;
   }
+  if (crispy_) {
+    // It says so and reads the line again as any other.
+    in_.Restore();
+    flip_ = !flip_;
+    return Next(a);
+  }
+  Stop(a, Reason::NoHeader);
+  return true;
+}
+
+void Dos::Stop(LineAct& a, Reason why) {
+  a.act = Act::Stops;
+  a.reason = why;
+  stopped_ = true;
+  if (refusal_.act == Act::Quiet) refusal_ = a;
+}
+
+void Dos::Comment(std::string_view line) {
+  if (line.find("*allow-long-strings*") != std::string_view::npos) longStrings_ = true;
+  if (line.find("*allow-long-cheats*") != std::string_view::npos) longCheats_ = true;
+  if (line.find("*allow-extended-strings*") != std::string_view::npos) extendedStrings_ = true;
+}
+
+bool Dos::Next(LineAct& a) {
+  a = LineAct{};
+  if (!started_) return Header(a);
+  if (stopped_) return false;
+  in_.Save();
+  std::string& buffer = Buffer();
+  if (!in_.Line(a, buffer)) return false;
+  std::string_view line = buffer;
+  while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
+  if (!line.empty() && line.front() == '#') {
+    Comment(line);
+    return true;
+  }
+  if (TrimSpace(line).empty()) {
+    if (section_) {
+      a.act = Act::Ends;
+      a.block = block_;
+      if (crispy_) previous_ = section_->name.front() == '[' ? section_ : nullptr;
+    }
+    section_ = nullptr;
+    return true;
+  }
+  if (section_) {
+    a.block = block_;
+    (this->*section_->line)(line, a);
+    return true;
+  }
+  // Possibly the start of a section: its name is the first word.
+  std::string_view word = line.substr(0, std::min<std::size_t>(line.find_first_of(" \t\n\v\f\r"), 19));
+  for (const Section& s : kSections) {
+    if (s.crispyOnly && !crispy_) continue;
+    if (s.name == "[STRINGS]" && !crispy_ && !extendedStrings_) continue;
+    if (!SameIgnoringCase(s.name, word)) continue;
+    section_ = &s;
+    block_ = Block{s.kind, 0, TrimSpace(line)};
+    tagged_ = true;
+    a.act = Act::Opens;
+    a.block = block_;
+    (this->*s.start)(line, a);
+    block_ = a.block;
+    return true;
+  }
+  if (previous_) {
+    // crispy-doom: the line again, by the BEX section before.
+    in_.Restore();
+    flip_ = !flip_;
+    section_ = previous_;
+    previous_ = nullptr;
+    return Next(a);
+  }
+  if (line.find('=') != std::string_view::npos && !StartsIgnoringCase(line, "Doom version") &&
+      !StartsIgnoringCase(line, "Patch format")) {
+    a.act = Act::Drops;
+    a.reason = Reason::OutsideBlock;
+  }
+  return true;
+}
+
+void Dos::OtherStart(std::string_view, LineAct&) {}
+
+void Dos::OtherLine(std::string_view, LineAct& a) { a.reason = Reason::OtherBlock; }
+
+void Dos::AmmoStart(std::string_view line, LineAct& a) {
+  Scanned n = NumberAfter(line, "Ammo");
+  a.block.ammo = static_cast<int>(std::clamp<std::int64_t>(n.value, -1, 1 << 20));
+  a.base = n.base;
+  tagged_ = false;
+  a.act = Act::Skips;
+  if (!n.ok) {
+    a.reason = Reason::AmmoSpelling;
+  } else if (n.value < 0 || n.value >= static_cast<std::int64_t>(kAmmoNames.size())) {
+    a.reason = Reason::NoSuchAmmo;
+  } else {
+    a.act = Act::Opens;
+    tagged_ = true;
+  }
+}
+
+void Dos::AmmoLine(std::string_view line, LineAct& a) {
+  if (!tagged_) {
+    a.act = Act::Drops;
+    a.reason = Reason::SkippedBlock;
+    return;
+  }
+  MiscLine(line, a);
+}
+
+// Misc's and Ammo's fields: every value through atoi.
+void Dos::MiscLine(std::string_view line, LineAct& a) {
+  std::string_view name, value;
+  if (!Assignment(line, name, value)) {
+    a.act = Act::Drops;
+    a.reason = Reason::NoEquals;
+    return;
+  }
+  a.name = name;
+  a.field = FieldIndex(block_.kind, block_.ammo, name);
+  if (a.field < 0 && !(block_.kind == BlockKind::Misc && OtherMiscField(name))) {
+    a.act = Act::Drops;
+    a.reason = Reason::NoSuchField;
+    return;
+  }
+  Scanned n = Atoi(value);
+  a.value = value;
+  a.act = Act::Sets;
+  a.number = n.value;
+  a.digit = n.ok;
+  a.rest = TrimSpace(value.substr(n.end));
+  if (a.field < 0) a.reason = Reason::NotOneOfTen;
+}
+
+// The longest replacement the DOS game has room for.
+int LongestText(std::int64_t fromLength) {
+  std::int64_t n = std::clamp<std::int64_t>(fromLength, 0, 1 << 30) + 1;
+  n += (4 - n % 4) % 4;
+  return static_cast<int>(n - 1);
+}
+
+void Dos::TextStart(std::string_view line, LineAct& a) {
+  Scanned from = NumberAfter(line, "Text");
+  Scanned to = from.ok ? ScanInteger(line.substr(from.end), 0) : Scanned{};
+  if (!from.ok || !to.ok) return;
+  if (!longStrings_ && to.value > LongestText(from.value)) return Stop(a, Reason::LongText);
+  // The old and the new text follow as raw characters.
+  for (std::int64_t left = std::max<std::int64_t>(from.value, 0) + std::max<std::int64_t>(to.value, 0);
+       left > 0 && in_.Get() >= 0; --left) {
+  }
+}
+
+void Dos::CheatLine(std::string_view line, LineAct& a) {
+  a.reason = Reason::OtherBlock;
+  std::string_view name, value;
+  if (!Assignment(line, name, value)) return;
+  // The cheats and the characters their parameters take, as deh_cheat.c and
+  // m_cheat.h keep them.
+  static constexpr std::pair<std::string_view, int> kCheats[] = {
+      {"Change music", 2},    {"Chainsaw", 0},      {"God mode", 0},         {"Ammo & Keys", 0}, {"Ammo", 0},
+      {"No Clipping 1", 0},   {"No Clipping 2", 0}, {"Invincibility", 0},    {"Berserk", 0},     {"Invisibility", 0},
+      {"Radiation Suit", 0},  {"Auto-map", 0},      {"Lite-Amp Goggles", 0}, {"BEHOLD menu", 0}, {"Level Warp", 2},
+      {"Player Position", 0}, {"Map cheat", 0}};
+  for (const auto& [cheat, parameters] : kCheats) {
+    if (!SameIgnoringCase(cheat, name)) continue;
+    // Without the long-cheats comment chocolate-doom cuts the cheat at its
+    // original length and never meets the absolute limit.
+    std::size_t length = std::min(value.find('\xff'), value.size());
+    if (longCheats_ && length >= static_cast<std::size_t>(kMaxCheat - parameters)) Stop(a, Reason::LongCheat);
+    return;
+  }
+}
+
+void Dos::FrameStart(std::string_view line, LineAct&) {
+  Scanned n = NumberAfter(line, "Frame");
+  tagged_ = n.ok && n.value >= 0;
+  number_ = static_cast<int>(std::clamp<std::int64_t>(n.value, -1, 1 << 20));
+}
+
+void Dos::FrameLine(std::string_view line, LineAct& a) {
+  a.reason = Reason::OtherBlock;
+  std::string_view name, value;
+  if (crispy_ || !tagged_ || number_ != kNumStates - 1 || !Assignment(line, name, value)) return;
+  static constexpr std::string_view kOverflowing[] = {"Duration", "Codep frame", "Next frame", "Unknown 1",
+                                                      "Unknown 2"};
+  for (std::string_view f : kOverflowing)
+    if (SameIgnoringCase(f, name)) return;
+  Stop(a, Reason::FrameOverflow);
+}
+
+void Dos::SoundStart(std::string_view line, LineAct&) {
+  Scanned n = NumberAfter(line, "Sound");
+  tagged_ = n.ok && n.value >= 0 && n.value < (crispy_ ? 131 : 109);  // NUMSFX
+}
+
+// "Zero 1" is the sound's link, a pointer: 8 bytes on a 64-bit build, which
+// the field setter has no case for.
+void Dos::SoundLine(std::string_view line, LineAct& a) {
+  a.reason = Reason::OtherBlock;
+  std::string_view name, value;
+  if (tagged_ && Assignment(line, name, value) && SameIgnoringCase(name, "Zero 1")) Stop(a, Reason::SoundPointer);
+}
+
+void Dos::InclStart(std::string_view line, LineAct& a) {
+  // The word is matched in any case, the directive's in upper case only;
+  // either way the lines up to a blank line are the section's.
+  if (line.substr(0, 8) == "INCLUDE " && !TrimSpace(line.substr(8)).empty()) a.act = Act::Include;
 }
 
 }  // namespace
 
-std::unique_ptr<PortReader> ChocolateReader(std::string_view text) { return std::make_unique<Chocolate>(text); }
+std::unique_ptr<PortReader> DosReader(std::string_view text, bool crispy) {
+  return std::make_unique<Dos>(text, crispy);
+}
 
 }  // namespace dv::patch

@@ -33,12 +33,16 @@ struct PatchReading {
   std::vector<Note> notes;
   std::vector<int> taken;  // the lines whose values are taken
   std::optional<Note> refusal;
+  // Whose reading the values are: 0 chocolate-doom, then crispy-doom,
+  // dsda-doom, woof, the first that applies the patch.
+  int port = 0;
 };
 
-// Takes the ten values as chocolate-doom would, the patch whole as three of
-// the four ports would. Refuses a value outside the editor's range, one
-// without a decimal digit, a hex one, CR-only line ends, and a patch that
-// sets none of the ten.
+// Takes the ten values as chocolate-doom would; where it refuses or stops on
+// the whole patch, as the first of crispy-doom, dsda-doom and woof that
+// applies it. Refuses a value outside the editor's range, one without a
+// decimal digit, a hex one, CR-only line ends, and a patch that sets none of
+// the ten.
 PatchReading ReadPatch(std::string_view text);
 
 // The values the patch sets, over the ones given.

@@ -18,6 +18,8 @@ struct PatchCase {
   std::vector<int> notes;  // the lines with a note; 0 for the patch as a whole
   std::vector<int> warns;  // the lines chocolate-doom warns on
   bool chocolateTakes = true;
+  // Whose reading import takes: 0 chocolate-doom, 1 crispy-doom, 2 dsda-doom, 3 woof.
+  int port = 0;
 };
 
 // Four lines: the header, the version and format, a blank.
@@ -57,28 +59,31 @@ inline const std::vector<PatchCase>& PatchCases() {
       // chocolate-doom reads the byte as a line of the block.
       {"dos_end_after_the_last_field", kHead + "Ammo 2\nMax ammo = 5\n\x1A", {{"A2max", 5}}, nullptr, {7}, {7}},
       {"hex_ammo_number", kHead + "Ammo 0x1\nMax ammo = 5\n", {{"A1max", 5}}, nullptr, {}, {}},
-      {"no_header", "Misc 0\nInitial Health = 5\n", {{"H", 5}}, nullptr, {1}, {}, false},
+      {"no_header", "Misc 0\nInitial Health = 5\n", {{"H", 5}}, nullptr, {1}, {}, false, 1},
       {"header_with_a_trailing_blank",
        "Patch File for DeHackEd v3.0 \n\nMisc 0\nInitial Health = 5\n",
        {{"H", 5}},
        nullptr,
        {1},
        {},
-       false},
+       false,
+       1},
       {"header_v3_1",
        "Patch File for DeHackEd v3.1\n\nMisc 0\nInitial Health = 5\n",
        {{"H", 5}},
        nullptr,
        {1},
        {},
-       false},
+       false,
+       1},
       {"header_after_a_byte_order_mark",
        "\xEF\xBB\xBFPatch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n",
        {{"H", 5}},
        nullptr,
        {1},
        {},
-       false},
+       false,
+       1},
       {"header_v2_3", "Patch File for DeHackEd v2.3\n\nMisc 0\nInitial Health = 5\n", {{"H", 5}}, nullptr, {}, {}},
       {"block_names_in_other_case",
        kHead + "AMMO 1\nMax ammo = 5\n\nammo 2\nPer ammo = 6\n\nMISC 0\nInitial Health = 7\n",
@@ -140,9 +145,42 @@ inline const std::vector<PatchCase>& PatchCases() {
        kHead + "Text 4 9\nSPOSNEWSPRITE\n\nMisc 0\nInitial Health = 5\n",
        {{"H", 5}},
        nullptr,
-       {0},
+       {5},
        {},
-       false},
+       false,
+       1},
+      // The comment lets chocolate-doom take a text longer than the DOS game holds.
+      {"text_longer_with_the_long_strings_comment",
+       kHead + "# *allow-long-strings*\nText 4 9\nSPOSNEWSPRITE\n\nMisc 0\nInitial Health = 5\n",
+       {{"H", 5}},
+       nullptr,
+       {},
+       {}},
+      // A block's number after "0x" as glibc's %i reads it: "0x" with no
+      // hex digit after it is 0.
+      {"ammo_0x_then_no_hex_digit", kHead + "Ammo 0xg\nMax ammo = 5\n", {{"A0max", 5}}, nullptr, {}, {}},
+      {"ammo_0x_alone", kHead + "Ammo 0x\nMax ammo = 5\n", {{"A0max", 5}}, nullptr, {}, {}},
+      {"ammo_0xf", kHead + "Ammo 0xf\nMax ammo = 5\n\nAmmo 2\nPer ammo = 3\n", {{"A2per", 3}}, nullptr, {5, 6}, {5}},
+      // The old text is 0 characters, the new 27: the blank line and the
+      // Misc block are raw text. Too long for chocolate-doom.
+      {"text_lengths_in_hex",
+       kHead + "Text 0x 0x1B\n\nMisc 0\nInitial Health = 7\n\nAmmo 2\nMax ammo = 5\n",
+       {{"A2max", 5}},
+       nullptr,
+       {5},
+       {},
+       false,
+       1},
+      // crispy-doom reads [PARS] as a block: a line that opens none is
+      // a line of it.
+      {"ammo_after_pars_lines_without_a_header",
+       "[PARS]\npar 1 1 30\nAmmo 1\nMax ammo = 88\n\nMisc 0\nInitial Health = 5\n",
+       {{"H", 5}},
+       nullptr,
+       {1, 3, 4},
+       {},
+       false,
+       1},
       // Refused: nothing is written.
       {"hex_value",
        kHead + "Ammo 1\nMax ammo = 0x96\n",

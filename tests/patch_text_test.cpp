@@ -38,7 +38,9 @@ TEST_P(PatchTable, ReadsAsThePortsReadIt) {
   }
   EXPECT_EQ(noted, c.notes) << notes;
   EXPECT_EQ(Named(r), c.values) << notes;
-  if (!c.refusal) EXPECT_EQ(r.port, c.port) << notes;
+  if (!c.refusal) {
+    EXPECT_EQ(r.port, c.port) << notes;
+  }
   if (c.refusal) {
     ASSERT_TRUE(r.refusal) << notes;
     std::string refusal = std::to_string(r.refusal->line) + ": " + r.refusal->text;
@@ -77,6 +79,16 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
             "dehacked patch file!\"; crispy-doom, dsda-doom and woof pass over it; import takes crispy-doom's reading, "
             "which applies it");
   EXPECT_EQ(r.port, 1);
+  const std::string longText = "Text 4 9\nSPOSNEWSPRITE\n\nMisc 0\nInitial Health = 5\n";
+  r = ReadPatch(dvtest::kHead + longText);
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].text,
+            "\"Text 4 9\": chocolate-doom refuses the whole patch with \"Replacement string is longer than the "
+            "maximum possible in doom.exe\"; crispy-doom, dsda-doom and woof open \"Text 4 9\"; import takes "
+            "crispy-doom's reading, which applies it");
+  r = ReadPatch(dvtest::kHead + "# *allow-long-strings*\n" + longText);
+  EXPECT_TRUE(r.notes.empty()) << r.notes[0].text;
+  EXPECT_EQ(r.port, 0);
 }
 
 TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {

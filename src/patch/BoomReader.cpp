@@ -24,9 +24,12 @@ struct BoomPort {
   // In ints from clipammo[0], where maxammo[0] lies, as the Debian builds
   // lay the two tables out.
   int maxAmmoAt;
+  // dsda-doom's deh_GetData counts "NAME =" with nothing after it as 0
+  // when no number is read there either.
+  bool emptyIsZero;
 };
-constexpr BoomPort kDsda{true, 6, 1024, 1024, 8};
-constexpr BoomPort kWoof{false, 4, 1024, 1025, 4};
+constexpr BoomPort kDsda{true, 6, 1024, 1024, 8, true};
+constexpr BoomPort kWoof{false, 4, 1024, 1025, 4, false};
 
 // The blocks in their order: the first prefix that matches wins. From
 // [STRINGS] on they are the extension's: a line that opens none after one
@@ -251,7 +254,7 @@ void Boom::Field(LineAct& a) {
     a.reason = Reason::NoEquals;
     return;
   }
-  if (i + 1 >= line.size()) {
+  if (i + 1 >= line.size() && !port_.emptyIsZero) {
     a.act = Act::Drops;
     a.reason = Reason::NothingAfterEquals;
     return;
@@ -270,13 +273,13 @@ void Boom::Field(LineAct& a) {
     }
     if (a.field < 0) a.reason = Reason::NotOneOfTen;
   }
-  a.value = line.substr(i + 1);
+  a.value = line.substr(std::min(i + 1, line.size()));
   Scanned n = BoomNumber(a.value);
   a.act = Act::Sets;
   a.number = n.value;
   a.base = n.base;
   a.digit = n.ok;
-  a.rest = TrimSpace(line.substr(i + 1 + n.end));
+  a.rest = TrimSpace(a.value.substr(n.end));
 }
 
 // maxammo[n] or clipammo[n], wherever n points: the two tables lie one

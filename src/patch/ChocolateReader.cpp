@@ -157,7 +157,10 @@ bool Dos::Header(LineAct& a) {
   static constexpr std::string_view kSignatures[] = {"Patch File for DeHackEd v2.3", "Patch File for DeHackEd v3.0"};
   in_.Save();
   std::string& line_ = Buffer();
-  if (!in_.Line(a, line_)) return false;
+  if (!in_.Line(a, line_)) {
+    if (!crispy_) Stop(a, Reason::NoHeader);
+    return false;
+  }
   if (std::find(std::begin(kSignatures), std::end(kSignatures), line_) != std::end(kSignatures)) {
     a.reason = Reason::Header;
     return true;

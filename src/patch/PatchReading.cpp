@@ -30,7 +30,7 @@ constexpr std::size_t kMostNotes = 1000;
 // What one port's reading sets, kept as it goes: the last value of each
 // field and its line, and the first value that cannot be taken.
 struct Values {
-  std::array<std::optional<std::int32_t>, kPatchFields.size()> value{};
+  std::array<std::optional<std::int64_t>, kPatchFields.size()> value{};
   std::array<int, kPatchFields.size()> line{};
   std::optional<PatchReading::Note> problem;
   bool any = false;
@@ -40,7 +40,7 @@ struct Values {
     if (!problem)
       if (std::optional<std::string> why = ValueProblem(a)) problem = PatchReading::Note{number, *why};
     const auto f = static_cast<std::size_t>(a.field);
-    value[f] = static_cast<std::int32_t>(std::clamp<std::int64_t>(a.number, INT32_MIN, INT32_MAX));
+    value[f] = a.number;
     line[f] = number;
     any = true;
   }
@@ -56,14 +56,12 @@ struct Noted {
 PatchReading ReadPatch(std::string_view text) {
   PatchReading r;
   auto refuse = [&r](int line, std::string why) {
+    const auto ports = r.ports;
     r = PatchReading{};
+    r.ports = ports;
     r.refusal = PatchReading::Note{line, std::move(why)};
     return r;
   };
-  if (text.empty()) return refuse(0, EmptyWords());
-  if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos)
-    return refuse(0, CrOnlyWords());
-
   std::array<std::unique_ptr<PortReader>, 4> readers;
   std::array<LineAct, 4> next;
   std::array<bool, 4> more{};
@@ -116,6 +114,16 @@ PatchReading ReadPatch(std::string_view text) {
       if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
   }
 
+  for (std::size_t i = 0; i < 4; ++i) {
+    r.ports[i].stops = readers[i]->Refusal().act != Act::Quiet;
+    for (std::size_t f = 0; f < kPatchFields.size(); ++f)
+      r.ports[i].values[static_cast<std::size_t>(kPatchFields[f].value)] = values[i].value[f];
+  }
+
+  if (text.empty()) return refuse(0, EmptyWords());
+  if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos)
+    return refuse(0, CrOnlyWords());
+
   // Whose reading is taken: chocolate-doom's, or the first that applies it.
   std::optional<Port> taken;
   for (Port p : kPorts)
@@ -143,7 +151,7 @@ PatchReading ReadPatch(std::string_view text) {
   }
   for (std::size_t f = 0; f < kPatchFields.size(); ++f) {
     if (!v.value[f]) continue;
-    r.values[static_cast<std::size_t>(kPatchFields[f].value)] = v.value[f];
+    r.values[static_cast<std::size_t>(kPatchFields[f].value)] = static_cast<std::int32_t>(*v.value[f]);
     r.taken.push_back(v.line[f]);
   }
   std::sort(r.taken.begin(), r.taken.end());

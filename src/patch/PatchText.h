@@ -36,6 +36,14 @@ struct PatchReading {
   // Whose reading the values are: 0 chocolate-doom, then crispy-doom,
   // dsda-doom, woof, the first that applies the patch.
   int port = 0;
+  // Each port's own reading in that order, kept beside a refusal: what it
+  // sets (the last number read for each value, by ValueId), and whether it
+  // refuses the whole patch or dies on it.
+  struct PortValues {
+    std::array<std::optional<std::int64_t>, kValueCount> values{};
+    bool stops = false;
+  };
+  std::array<PortValues, 4> ports{};
 };
 
 // Takes the ten values as chocolate-doom would; where it refuses or stops on

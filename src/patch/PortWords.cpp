@@ -51,9 +51,7 @@ std::string ReasonWords(const LineAct& a) {
   }
 }
 
-std::string BaseWords(Base b) {
-  return b == Base::Hex ? " (read as hex)" : b == Base::Octal ? " (read as octal)" : "";
-}
+std::string BaseWords(Base b) { return b == Base::Hex ? " (read as hex)" : b == Base::Octal ? " (read as octal)" : ""; }
 
 // The verb after one port's name or several.
 std::string Verb(std::string_view base, bool one) {
@@ -71,10 +69,11 @@ std::string Phrase(const LineAct& a, bool one) {
       if (a.field >= 0) {
         s = v("set") + " " + FieldWords(a.field) + " to " + std::to_string(a.number) + BaseWords(a.base);
         if (a.stray)
-          s += ", through Ammo " + std::to_string(a.block.ammo) + "'s " + Escaped(a.name) + " past the end of its table";
+          s +=
+              ", through Ammo " + std::to_string(a.block.ammo) + "'s " + Escaped(a.name) + " past the end of its table";
       } else if (a.reason == Reason::OutsideTable) {
-        s = v("write") + " " + std::to_string(a.number) + " outside both ammo tables (Ammo " + std::to_string(a.block.ammo) +
-            ")";
+        s = v("write") + " " + std::to_string(a.number) + " outside both ammo tables (Ammo " +
+            std::to_string(a.block.ammo) + ")";
       } else {
         s = v("set") + " " + Quoted(a.name) + ", which is not one of the ten values";
       }
@@ -88,8 +87,9 @@ std::string Phrase(const LineAct& a, bool one) {
     case Act::Ends: s = v("end") + " the block here"; break;
     case Act::Include: s = v("read") + " the patch it names"; break;
     case Act::Stops:
-      s = a.reason == Reason::TextOverflow ? v("crash") + " (\"stack smashing detected\": the text is longer than 2047 bytes)"
-                                           : v("refuse") + " the whole patch with " + StopWords(a);
+      s = a.reason == Reason::TextOverflow
+              ? v("crash") + " (\"stack smashing detected\": the text is longer than 2047 bytes)"
+              : v("refuse") + " the whole patch with " + StopWords(a);
       break;
     case Act::Quiet:
       s = a.reason == Reason::OtherBlock ? v("read") + " it as part of " + BlockWords(a.block) : v("pass") + " over it";
@@ -136,7 +136,8 @@ std::string SameNote(const LineAct& a, std::string_view who) {
     case Act::Skips: return std::string(who) + " skips the block (" + ReasonWords(a) + ")";
     case Act::Quiet:
       if (a.reason == Reason::OtherBlock)
-        return std::string(who) + " reads it as part of " + BlockWords(a.block) + "; a block begins only after a blank line";
+        return std::string(who) + " reads it as part of " + BlockWords(a.block) +
+               "; a block begins only after a blank line";
       return {};
     default: return {};
   }
@@ -238,7 +239,9 @@ std::string NoValuesWords(bool anyNotes) {
          std::string(anyNotes ? " (the notes above say what the ports make of its lines)" : "");
 }
 
-std::string EveryPortStopsWords() { return "every port refuses the whole patch or stops on it (the notes above say where)"; }
+std::string EveryPortStopsWords() {
+  return "every port refuses the whole patch or stops on it (the notes above say where)";
+}
 
 std::string EmptyWords() { return "not a patch: the file is empty"; }
 

@@ -50,8 +50,10 @@ constexpr BlockName kBlocks[] = {
 constexpr std::size_t kFirstExtension = 10;
 constexpr std::size_t kNoBlock = std::size(kBlocks);
 
-// deh_procText's buffer: twice the line buffer, the last byte for the NUL.
-constexpr std::int64_t kLongestRawText = 2047;
+// deh_procText's buffer holds 2047 characters and the NUL; in the Debian
+// builds eight bytes of padding follow it, then the stack guard, whose
+// first byte is 0: a text of 2057 characters or more reaches it.
+constexpr std::int64_t kLongestRawText = 2056;
 
 class Input {
  public:
@@ -175,7 +177,7 @@ void Boom::TopLine(LineAct& a) {
     inBlock_ = true;
     return;
   }
-  block_ = Block{kBlocks[block].kind, 0, TrimSpace(line)};
+  block_ = Block{kBlocks[block].kind, 0, TrimSpace(a.raw)};
   a.act = Act::Opens;
   if (block_.kind == BlockKind::Ammo) AmmoStart(a);
   a.block = block_;

@@ -222,7 +222,7 @@ bool Dos::Next(LineAct& a) {
     if (s.name == "[STRINGS]" && !crispy_ && !extendedStrings_) continue;
     if (!SameIgnoringCase(s.name, word)) continue;
     section_ = &s;
-    block_ = Block{s.kind, 0, TrimSpace(line)};
+    block_ = Block{s.kind, 0, TrimSpace(a.raw)};
     tagged_ = true;
     a.act = Act::Opens;
     a.block = block_;
@@ -252,7 +252,7 @@ void Dos::OtherLine(std::string_view, LineAct& a) { a.reason = Reason::OtherBloc
 
 void Dos::AmmoStart(std::string_view line, LineAct& a) {
   Scanned n = NumberAfter(line, "Ammo");
-  a.block.ammo = static_cast<int>(std::clamp<std::int64_t>(n.value, -1, 1 << 20));
+  a.block.ammo = static_cast<int>(std::clamp<std::int64_t>(n.value, -(1 << 20), 1 << 20));
   a.base = n.base;
   tagged_ = false;
   a.act = Act::Skips;
@@ -352,6 +352,7 @@ void Dos::FrameLine(std::string_view line, LineAct& a) {
                                                       "Unknown 2"};
   for (std::string_view f : kOverflowing)
     if (SameIgnoringCase(f, name)) return;
+  a.name = name;
   Stop(a, Reason::FrameOverflow);
 }
 

@@ -74,13 +74,15 @@ PatchReading ReadPatch(std::string_view text) {
 
   std::map<int, Noted> notes;
   std::size_t leftOut = 0;
-  auto note = [&](int line, const std::string& words, bool valuesPart) {
+  // A line read twice (in pieces, or again) gets one note, quoted once.
+  auto note = [&](int line, std::string_view raw, std::string words, bool valuesPart, bool again) {
     if (notes.size() >= kMostNotes && !notes.count(line)) {
       ++leftOut;
       return;
     }
     Noted& n = notes[line];
-    n.text += (n.text.empty() ? "" : "; ") + words;
+    if (again) words = "in the rest of the line, " + words;
+    n.text += n.text.empty() ? Quoted(raw) + ": " + words : "; then " + words;
     n.valuesPart = n.valuesPart || valuesPart;
   };
 
@@ -88,6 +90,8 @@ PatchReading ReadPatch(std::string_view text) {
   // line has no reading of it.
   std::array<LineAct, 4> now;
   std::array<bool, 4> gone{};
+  std::array<std::size_t, 4> lastRead;
+  lastRead.fill(SIZE_MAX);
   while (std::find(more.begin(), more.end(), true) != more.end()) {
     std::size_t index = SIZE_MAX;
     for (std::size_t i = 0; i < 4; ++i)
@@ -108,8 +112,16 @@ PatchReading ReadPatch(std::string_view text) {
       values[i].Take(now[i], number);
       valuesPart = valuesPart || (now[i].act == Act::Sets && now[i].field >= 0);
     }
-    std::string words = LineNote(readings, gone);
-    if (!words.empty()) note(number, Quoted(raw) + ": " + words, valuesPart && words.find("; ") != std::string::npos);
+    // Ports that read the line before, or stopped, are not said to skip it.
+    std::array<bool, 4> silent = gone;
+    bool again = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      again = again || (!readings[i] && lastRead[i] == index);
+      silent[i] = silent[i] || lastRead[i] == index;
+      if (readings[i]) lastRead[i] = index;
+    }
+    std::string words = LineNote(readings, silent, again);
+    if (!words.empty()) note(number, raw, words, valuesPart && words.find("; ") != std::string::npos, again);
     for (std::size_t i = 0; i < 4; ++i)
       if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
   }
@@ -129,7 +141,11 @@ PatchReading ReadPatch(std::string_view text) {
   for (Port p : kPorts)
     if (!taken && readers[static_cast<std::size_t>(p)]->Refusal().act == Act::Quiet) taken = p;
   const LineAct& stop = readers[0]->Refusal();
-  if (stop.act != Act::Quiet && taken) note(static_cast<int>(stop.index + 1), TakenInsteadWords(*taken), false);
+  if (stop.act != Act::Quiet && taken) {
+    Noted& n = notes[static_cast<int>(stop.index + 1)];
+    if (n.text.empty()) n.text = Quoted(stop.raw) + ": chocolate-doom refuses the whole patch";
+    n.text += "; " + TakenInsteadWords(*taken);
+  }
   for (auto& [line, n] : notes) {
     if (taken && n.valuesPart) n.text += TakenWords(*taken);
     r.notes.push_back({line, std::move(n.text)});

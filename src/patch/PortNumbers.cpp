@@ -42,10 +42,11 @@ std::string_view TrimSpace(std::string_view s) {
 
 bool LooksLikeOurs(std::string_view line) {
   line = TrimSpace(line);
-  std::string_view word = line.substr(0, line.find_first_of(" \t"));
-  if (SameIgnoringCase(word, "Misc") || SameIgnoringCase(word, "Ammo")) return true;
   std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
+  if (eq == std::string_view::npos) {
+    std::string_view word = line.substr(0, line.find_first_of(" \t"));
+    return SameIgnoringCase(word, "Misc") || SameIgnoringCase(word, "Ammo");
+  }
   std::string_view name = TrimSpace(line.substr(0, eq));
   return std::any_of(kPatchFields.begin(), kPatchFields.end(),
                      [&](const PatchField& f) { return SameIgnoringCase(f.name, name); });

@@ -116,8 +116,8 @@ bool IsSpace(char c);  // C's isspace in the C locale
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool StartsIgnoringCase(std::string_view s, std::string_view prefix);
 std::string_view TrimSpace(std::string_view s);
-// The line opens Misc or Ammo, or sets a field of one of the ten, as a port
-// would read it outside any block: a line inside a block that looks like that.
+// A line that would open Misc or Ammo, or that sets a field of one of the
+// ten by its name: inside another block, a line that looks like ours.
 bool LooksLikeOurs(std::string_view line);
 // The index in kPatchFields of `name` in Misc or Ammo `number`, or -1.
 int FieldIndex(BlockKind block, int number, std::string_view name);

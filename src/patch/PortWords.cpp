@@ -88,7 +88,7 @@ std::string Phrase(const LineAct& a, bool one) {
     case Act::Include: s = v("read") + " the patch it names"; break;
     case Act::Stops:
       s = a.reason == Reason::TextOverflow
-              ? v("crash") + " (\"stack smashing detected\": the text is longer than 2047 bytes)"
+              ? v("crash") + " (\"stack smashing detected\": the text is longer than 2056 bytes)"
               : v("refuse") + " the whole patch with " + StopWords(a);
       break;
     case Act::Quiet:
@@ -175,7 +175,7 @@ bool SameReading(const LineAct& a, const LineAct& b) {
   }
 }
 
-std::string LineNote(const Readings& r, const std::array<bool, 4>& gone) {
+std::string LineNote(const Readings& r, const std::array<bool, 4>& gone, bool again) {
   bool concerns = false;
   for (const LineAct* a : r) concerns = concerns || (a && Concerns(*a));
   // The ports by reading, in their order.
@@ -196,7 +196,9 @@ std::string LineNote(const Readings& r, const std::array<bool, 4>& gone) {
     }
   }
   if (groups.empty()) return {};
-  if (groups.size() == 1 && unread.empty()) {
+  // Where ports read the line before (the first piece of it), what the
+  // others do with this piece is theirs alone.
+  if (groups.size() == 1 && unread.empty() && !again) {
     if (!concerns) return {};
     const bool all = groups[0].second.size() == kPorts.size();
     return SameNote(*groups[0].first, all ? "every port" : Names(groups[0].second));

@@ -961,7 +961,13 @@ TEST(TerminalHost, StandardOutputOnASecondTerminalTakesTheReport) {
 TEST(TerminalHost, EscDelayFromTheEnvironment) {
   const char* saved = std::getenv("ESCDELAY");
   std::string keep = saved ? saved : "";
-  for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25}, {"80", 80}, {"0", 0}, {"soon", 25}, {"-5", 25}}) {
+  for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25},
+                           {"80", 80},
+                           {"0", 0},
+                           {"10000", 10000},
+                           {"10001", 25},
+                           {"soon", 25},
+                           {"-5", 25}}) {
     SetEnv("ESCDELAY", value);
     EXPECT_EQ(TerminalHost("/nonexistent/tty").EscDelayMs(), ms) << (value ? value : "unset");
   }

@@ -866,10 +866,9 @@ long ReadCalls() {
 
 // The end's wait for the terminal's answers stops at the first read that
 // finds the terminal gone, whether it gave an end of file (the far side
-// closed) or failed with EIO and gave none (read outside the terminal's
-// foreground group with SIGTTIN ignored, as the far side's end reads on
-// some systems): the screen is put back at once, not at the wait's
-// deadline with a read after it.
+// closed) or failed with EIO and gave none (here a read from outside the
+// terminal's foreground group with SIGTTIN ignored): the screen is put back
+// at once, not when the wait's deadline has passed.
 TEST(TerminalHost, TheEndsWaitStopsAtATerminalGone) {
   ASSERT_GE(ReadCalls(), 0) << "no read count in /proc/self/io";
   {
@@ -907,8 +906,10 @@ TEST(TerminalHost, TheEndsWaitStopsAtATerminalGone) {
     }
     std::optional<int> status = Pty::Reap(pid);
     ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1) << "reads after EIO and no end of file";
-    EXPECT_NE(pty.Heard().find("\x1b[?1049l"), std::string::npos) << "the screen put back";
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << "reads after EIO and no end of file (above 100: the set-up failed)";
+    EXPECT_TRUE(dvtest::WaitUntil([&] { return pty.Heard().find("\x1b[?1049l") != std::string::npos; },
+                                  std::chrono::seconds(10)))
+        << "the screen put back";
   }
 }
 

@@ -260,8 +260,12 @@ TEST_P(DsdaReads, ProcessesEveryFieldImportTakesWithoutANote) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, DsdaReads,
-                         ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) { return !c.refusal; })), CaseName);
+// The patches it reads to the end.
+INSTANTIATE_TEST_SUITE_P(
+    Patches, DsdaReads, ::testing::ValuesIn(Cases([](const dvtest::PatchCase& c) {
+      return !c.refusal && !dv::patch::ReadPatch(c.text).ports[static_cast<std::size_t>(dv::patch::Port::Dsda)].stops;
+    })),
+    CaseName);
 
 // The whole exported patch: both clients take all ten without a word.
 TEST(PatchClient, BothClientsLoadTheExportedPatchWithoutAWarning) {

@@ -14,7 +14,7 @@
 
 namespace dv::patch {
 
-inline constexpr std::string_view kPatchSignature = "Patch File for DeHackEd v3.0";
+inline constexpr std::string_view kPatchSignature = kPatchSignatures[1];
 
 // The header, the Misc and Ammo blocks with all ten fields, and a comment
 // with the starting armour. `source` names the file in a comment.

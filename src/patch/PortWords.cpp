@@ -253,7 +253,8 @@ std::string CrOnlyWords() {
 }
 
 std::string NotAPatchWords() {
-  return "not a patch: it sets none of the ten values, and it does not begin with \"Patch File for DeHackEd v3.0\"";
+  return "not a patch: it sets none of the ten values, and it does not begin with \"" +
+         std::string(kPatchSignatures[1]) + "\"";
 }
 
 std::string MoreNotesWords(std::size_t leftOut) {

@@ -29,26 +29,25 @@ class Input {
     return static_cast<unsigned char>(c);
   }
 
-  // DEH_ReadLine: false at the end of the text.
-  bool Line(LineAct& a, std::string& line) {
+  // DEH_ReadLine: false at the end of the text. The line is a view of the
+  // text, or of `buffer` when NUL bytes had to be left out of it.
+  bool Line(LineAct& a, std::string_view& line, std::string& buffer) {
+    if (pos_ >= text_.size()) return false;
     a.index = newlines_;
-    const std::size_t start = pos_;
-    line.clear();
-    bool nul = false;
-    for (;;) {
-      int c = Get();
-      if (c < 0 && line.empty() && !nul) return false;
-      if (c < 0 || c == '\n') break;
-      if (c == 0) {
-        nul = true;
-        continue;
-      }
-      line += static_cast<char>(c);
+    const std::size_t lf = text_.find('\n', pos_);
+    const std::size_t end = lf == std::string_view::npos ? text_.size() : lf;
+    a.raw = text_.substr(pos_, end - pos_);
+    if (lf != std::string_view::npos && !a.raw.empty() && a.raw.back() == '\r') a.raw.remove_suffix(1);
+    line = a.raw;
+    if (line.find('\0') != std::string_view::npos) {
+      buffer.clear();
+      for (char c : line)
+        if (c != '\0') buffer += c;
+      line = buffer;
+      a.hadNul = !line.empty();
     }
-    std::size_t end = std::min(text_.find('\n', start), text_.size());
-    a.raw = text_.substr(start, end - start);
-    if (!a.raw.empty() && a.raw.back() == '\r') a.raw.remove_suffix(1);
-    a.hadNul = nul && !line.empty();
+    pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
+    if (lf != std::string_view::npos) ++newlines_;
     return true;
   }
 
@@ -123,7 +122,8 @@ class Dos : public PortReader {
   const bool crispy_;
   bool longStrings_, longCheats_, extendedStrings_ = false;
   bool started_ = false, stopped_ = false;
-  // Two, so that a reading stays good while the next line is read.
+  // For lines with NUL bytes left out: two, so that a reading stays good
+  // while the next line is read.
   std::array<std::string, 2> lines_;
   bool flip_ = false;
   const Section* section_ = nullptr;
@@ -154,14 +154,13 @@ constexpr Section kSections[] = {
 
 bool Dos::Header(LineAct& a) {
   started_ = true;
-  static constexpr std::string_view kSignatures[] = {"Patch File for DeHackEd v2.3", "Patch File for DeHackEd v3.0"};
   in_.Save();
-  std::string& line_ = Buffer();
-  if (!in_.Line(a, line_)) {
+  std::string_view line;
+  if (!in_.Line(a, line, Buffer())) {
     if (!crispy_) Stop(a, Reason::NoHeader);
     return false;
   }
-  if (std::find(std::begin(kSignatures), std::end(kSignatures), line_) != std::end(kSignatures)) {
+  if (std::find(kPatchSignatures.begin(), kPatchSignatures.end(), line) != kPatchSignatures.end()) {
     a.reason = Reason::Header;
     return true;
   }
@@ -193,9 +192,8 @@ bool Dos::Next(LineAct& a) {
   if (!started_) return Header(a);
   if (stopped_) return false;
   in_.Save();
-  std::string& buffer = Buffer();
-  if (!in_.Line(a, buffer)) return false;
-  std::string_view line = buffer;
+  std::string_view line;
+  if (!in_.Line(a, line, Buffer())) return false;
   while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
   if (!line.empty() && line.front() == '#') {
     Comment(line);

@@ -233,7 +233,9 @@ void Boom::BlockLine(LineAct& a) {
     inBlock_ = false;
     return;
   }
-  a.endsAfter = line[0] == ' ';
+  // deh_procStrings alone reads on after a line that begins with a blank:
+  // a string's continuation.
+  a.endsAfter = line[0] == ' ' && kBlocks[lastBlock_].key != "[STRINGS]";
   inBlock_ = !a.endsAfter;
   if (block_.kind == BlockKind::Misc || (block_.kind == BlockKind::Ammo && known_)) {
     Field(a);

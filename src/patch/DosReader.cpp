@@ -30,25 +30,54 @@ class Input {
   }
 
   // DEH_ReadLine: false at the end of the text. The line is a view of the
-  // text, or of `buffer` when NUL bytes had to be left out of it.
-  bool Line(LineAct& a, std::string_view& line, std::string& buffer) {
+  // text, or of `buffer` when bytes had to be left out of it: NUL bytes,
+  // and in [STRINGS] (`extended`) a backslash before a line end, which
+  // joins the next line without its indentation, or before "n", a line feed.
+  bool Line(LineAct& a, std::string_view& line, std::string& buffer, bool extended) {
     if (pos_ >= text_.size()) return false;
     a.index = newlines_;
-    const std::size_t lf = text_.find('\n', pos_);
-    const std::size_t end = lf == std::string_view::npos ? text_.size() : lf;
-    a.raw = text_.substr(pos_, end - pos_);
-    if (lf != std::string_view::npos && !a.raw.empty() && a.raw.back() == '\r') a.raw.remove_suffix(1);
-    line = a.raw;
-    if (line.find('\0') != std::string_view::npos) {
-      buffer.clear();
-      for (char c : line)
-        if (c != '\0') buffer += c;
+    const std::size_t start = pos_;
+    std::size_t lf = text_.find('\n', pos_);
+    std::size_t end = lf == std::string_view::npos ? text_.size() : lf;
+    line = text_.substr(pos_, end - pos_);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const bool nul = line.find('\0') != std::string_view::npos;
+    if (nul || (extended && line.find('\\') != std::string_view::npos)) {
+      Slow(buffer, extended);
       line = buffer;
-      a.hadNul = !line.empty();
+      a.hadNul = nul && !line.empty();
+      end = pos_ == 0 ? 0 : pos_ - (text_[pos_ - 1] == '\n');
+    } else {
+      pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
+      if (lf != std::string_view::npos) ++newlines_;
     }
-    pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
-    if (lf != std::string_view::npos) ++newlines_;
+    a.raw = text_.substr(start, end - start);
+    if (!a.raw.empty() && a.raw.back() == '\r' && end < text_.size()) a.raw.remove_suffix(1);
     return true;
+  }
+
+  // The line a character at a time, as DEH_ReadLine reads it.
+  void Slow(std::string& buffer, bool extended) {
+    buffer.clear();
+    bool escaped = false;
+    for (;;) {
+      int c = Get();
+      if (extended && c == '\\') {
+        c = Get();
+        if (c == 'n') {
+          buffer += '\n';
+          continue;
+        }
+        if (c == '\n') {
+          escaped = true;
+          continue;
+        }
+      }
+      if (escaped && c >= 0 && IsSpace(static_cast<char>(c)) && c != '\n') continue;
+      escaped = false;
+      if (c == '\n' || c < 0) return;
+      if (c != 0) buffer += static_cast<char>(c);
+    }
   }
 
   // crispy-doom's DEH_SaveLineStart and DEH_RestoreLineStart.
@@ -156,7 +185,7 @@ bool Dos::Header(LineAct& a) {
   started_ = true;
   in_.Save();
   std::string_view line;
-  if (!in_.Line(a, line, Buffer())) {
+  if (!in_.Line(a, line, Buffer(), false)) {
     if (!crispy_) Stop(a, Reason::NoHeader);
     return false;
   }
@@ -193,7 +222,8 @@ bool Dos::Next(LineAct& a) {
   if (stopped_) return false;
   in_.Save();
   std::string_view line;
-  if (!in_.Line(a, line, Buffer())) return false;
+  const bool extended = section_ && section_->name == "[STRINGS]";
+  if (!in_.Line(a, line, Buffer(), extended)) return false;
   while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
   if (!line.empty() && line.front() == '#') {
     Comment(line);

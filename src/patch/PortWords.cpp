@@ -229,7 +229,7 @@ std::optional<std::string> ValueProblem(const LineAct& a) {
   if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
     return head + " is a hex number, which chocolate-doom reads as 0 and dsda-doom as hex; write it in decimal";
   if (v.empty()) return Quoted(a.raw) + ": nothing follows \"=\"";
-  if (!a.digit || (a.base != Base::Decimal && !Atoi(v).ok)) return head + " holds no number";
+  if (!a.digit) return head + " holds no number";
   const ValueRange range = Info(kPatchFields[static_cast<std::size_t>(a.field)].value).range;
   if (a.number < range.min || a.number > range.max)
     return Quoted(a.raw) + ": the value is outside " + std::to_string(range.min) + " to " + std::to_string(range.max);

@@ -71,10 +71,10 @@ class Input {
       rawStart_ = lineStart_;
       rawEnd_ = std::min(text_.find('\n', lineStart_), text_.size());
     }
-    std::size_t end = text_.find('\n', pos_);
-    end = end == std::string_view::npos ? text_.size() : end + 1;
-    end = std::min(end, pos_ + buffer - 1);
-    std::string_view got = text_.substr(pos_, end - pos_);
+    // No further than the buffer takes: a long line is not searched to its end each piece.
+    std::string_view got = text_.substr(pos_, buffer - 1);
+    got = got.substr(0, std::min(got.find('\n'), got.size() - 1) + 1);
+    const std::size_t end = pos_ + got.size();
     pos_ = end;
     if (!got.empty() && got.back() == '\n') {
       ++newlines_;
@@ -85,6 +85,7 @@ class Input {
     got = got.substr(0, nul);
     while (!got.empty() && (got.back() == '\r' || got.back() == '\n')) got.remove_suffix(1);
     line = got;
+    a.line = got;
     a.raw = text_.substr(rawStart_, rawEnd_ - rawStart_);
     if (!a.raw.empty() && a.raw.back() == '\r') a.raw.remove_suffix(1);
     return true;

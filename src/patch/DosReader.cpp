@@ -224,6 +224,7 @@ bool Dos::Next(LineAct& a) {
   std::string_view line;
   const bool extended = section_ && section_->name == "[STRINGS]";
   if (!in_.Line(a, line, Buffer(), extended)) return false;
+  a.line = line;
   while (!line.empty() && IsSpace(line.front())) line.remove_prefix(1);
   if (!line.empty() && line.front() == '#') {
     Comment(line);

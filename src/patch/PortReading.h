@@ -79,6 +79,7 @@ struct LineAct {
   bool hadNul = false;     // the line held a NUL byte with more after it
   std::size_t index = 0;   // the 0-based line the port read
   std::string_view raw;    // that line in the text, without its end
+  std::string_view line;   // the line or piece as the port has it
 };
 
 // One port's reading of a patch, a line at a time, so that four readings can

@@ -118,7 +118,7 @@ bool Concerns(const LineAct& a) {
       if (a.reason != Reason::OtherBlock) return false;
       break;
   }
-  return (a.endsAfter && Ours(a.block)) || LooksLikeOurs(a.raw);
+  return (a.endsAfter && Ours(a.block)) || LooksLikeOurs(a.line);
 }
 
 // The note for a line every port that reads it reads alike.

@@ -31,24 +31,7 @@ struct BoomPort {
 constexpr BoomPort kDsda{true, 6, 1024, 1024, 8, true};
 constexpr BoomPort kWoof{false, 4, 1024, 1025, 4, false};
 
-// The blocks in their order: the first prefix that matches wins. From
-// [STRINGS] on they are the extension's: a line that opens none after one
-// of them is read by that block again.
-struct BlockName {
-  std::string_view key;
-  BlockKind kind;
-  bool helperOrMusic;
-};
-constexpr BlockName kBlocks[] = {
-    {"Thing", BlockKind::Other, false},   {"Frame", BlockKind::Frame, false},   {"Pointer", BlockKind::Other, false},
-    {"Sound", BlockKind::Sound, false},   {"Ammo", BlockKind::Ammo, false},     {"Weapon", BlockKind::Other, false},
-    {"Sprite", BlockKind::Other, false},  {"Cheat", BlockKind::Cheat, false},   {"Misc", BlockKind::Misc, false},
-    {"Text", BlockKind::Text, false},     {"[STRINGS]", BlockKind::Bex, false}, {"[PARS]", BlockKind::Bex, false},
-    {"[CODEPTR]", BlockKind::Bex, false}, {"[HELPER]", BlockKind::Bex, true},   {"[SPRITES]", BlockKind::Bex, false},
-    {"[SOUNDS]", BlockKind::Bex, false},  {"[MUSIC]", BlockKind::Bex, true},
-};
-constexpr std::size_t kFirstExtension = 10;
-constexpr std::size_t kNoBlock = std::size(kBlocks);
+constexpr std::size_t kBlockCount = 17;
 
 // deh_procText's buffer holds 2047 characters and the NUL; in the Debian
 // builds eight bytes of padding follow it, then the stack guard, whose
@@ -127,20 +110,65 @@ class Boom : public PortReader {
 
  private:
   void TopLine(LineAct& a);    // ProcessDehFile's loop
-  void BlockLine(LineAct& a);  // the loop of each deh_proc handler
-  void AmmoStart(LineAct& a);  // deh_procAmmo's first line
-  void TextBlock(LineAct& a);  // deh_procText
-  void Field(LineAct& a);      // deh_GetData and the Misc and Ammo field names
+  void BlockLine(LineAct& a);  // the loop every deh_proc handler runs
+
+ public:
+  // The handlers: what a block's first line starts, and what each of its
+  // lines does.
+  void AmmoStart(LineAct& a);  // deh_procAmmo
+  void AmmoLine(LineAct& a);
+  void MiscLine(LineAct& a);   // deh_procMisc
+  void TextStart(LineAct& a);  // deh_procText
+  void OtherLine(LineAct& a);  // the blocks without the ten
+
+ private:
+  void Field(LineAct& a);  // deh_GetData and the Misc and Ammo field names
   void AmmoTarget(LineAct& a, bool max) const;
 
   Input in_;
   const BoomPort& port_;
   std::string_view line_;
-  std::size_t lastBlock_ = kNoBlock;
+  std::size_t lastBlock_ = kBlockCount;
   bool inBlock_ = false, stopped_ = false;
   Block block_;
   bool known_ = false;  // Ammo: a number was read
 };
+
+using Handler = void (Boom::*)(LineAct& a);
+
+// deh_blocks[] in its order: the first prefix that matches wins. From
+// [STRINGS] on they are the extension's: a line that opens none after one
+// of them is read by that block again.
+struct BlockName {
+  std::string_view key;
+  BlockKind kind;
+  Handler start;  // nullptr: the block has no first-line work
+  Handler line;   // nullptr: the block reads no lines (Text reads raw text)
+  bool helperOrMusic = false;
+  bool blankGoesOn = false;  // deh_procStrings: a line that begins with a blank continues a string
+};
+constexpr BlockName kBlocks[] = {
+    {"Thing", BlockKind::Other, nullptr, &Boom::OtherLine},
+    {"Frame", BlockKind::Frame, nullptr, &Boom::OtherLine},
+    {"Pointer", BlockKind::Other, nullptr, &Boom::OtherLine},
+    {"Sound", BlockKind::Sound, nullptr, &Boom::OtherLine},
+    {"Ammo", BlockKind::Ammo, &Boom::AmmoStart, &Boom::AmmoLine},
+    {"Weapon", BlockKind::Other, nullptr, &Boom::OtherLine},
+    {"Sprite", BlockKind::Other, nullptr, &Boom::OtherLine},
+    {"Cheat", BlockKind::Cheat, nullptr, &Boom::OtherLine},
+    {"Misc", BlockKind::Misc, nullptr, &Boom::MiscLine},
+    {"Text", BlockKind::Text, &Boom::TextStart, nullptr},
+    {"[STRINGS]", BlockKind::Bex, nullptr, &Boom::OtherLine, false, true},
+    {"[PARS]", BlockKind::Bex, nullptr, &Boom::OtherLine},
+    {"[CODEPTR]", BlockKind::Bex, nullptr, &Boom::OtherLine},
+    {"[HELPER]", BlockKind::Bex, nullptr, &Boom::OtherLine, true},
+    {"[SPRITES]", BlockKind::Bex, nullptr, &Boom::OtherLine},
+    {"[SOUNDS]", BlockKind::Bex, nullptr, &Boom::OtherLine},
+    {"[MUSIC]", BlockKind::Bex, nullptr, &Boom::OtherLine, true},
+};
+static_assert(std::size(kBlocks) == kBlockCount);
+constexpr std::size_t kFirstExtension = 10;
+constexpr std::size_t kNoBlock = kBlockCount;
 
 void Boom::TopLine(LineAct& a) {
   std::string_view line = line_;
@@ -178,12 +206,12 @@ void Boom::TopLine(LineAct& a) {
     inBlock_ = true;
     return;
   }
-  block_ = Block{kBlocks[block].kind, 0, TrimSpace(a.raw)};
+  const BlockName& b = kBlocks[block];
+  block_ = Block{b.kind, 0, TrimSpace(a.raw)};
   a.act = Act::Opens;
-  if (block_.kind == BlockKind::Ammo) AmmoStart(a);
+  if (b.start) (this->*b.start)(a);
   a.block = block_;
-  if (block_.kind == BlockKind::Text) return TextBlock(a);
-  inBlock_ = true;
+  inBlock_ = b.line != nullptr;
 }
 
 // sscanf("%s %i"): any first word, then the number.
@@ -204,7 +232,7 @@ void Boom::AmmoStart(LineAct& a) {
   }
 }
 
-void Boom::TextBlock(LineAct& a) {
+void Boom::TextStart(LineAct& a) {
   std::string_view rest = line_;
   rest.remove_prefix(std::min(rest.find_first_of(" \t\n\v\f\r"), rest.size()));
   Scanned from = ScanInteger(rest, 0);
@@ -234,19 +262,21 @@ void Boom::BlockLine(LineAct& a) {
     inBlock_ = false;
     return;
   }
-  // deh_procStrings alone reads on after a line that begins with a blank:
-  // a string's continuation.
-  a.endsAfter = line[0] == ' ' && kBlocks[lastBlock_].key != "[STRINGS]";
+  const BlockName& b = kBlocks[lastBlock_];
+  a.endsAfter = line[0] == ' ' && !b.blankGoesOn;
   inBlock_ = !a.endsAfter;
-  if (block_.kind == BlockKind::Misc || (block_.kind == BlockKind::Ammo && known_)) {
-    Field(a);
-  } else if (block_.kind == BlockKind::Ammo) {
-    a.act = Act::Drops;
-    a.reason = Reason::SkippedBlock;
-  } else {
-    a.reason = Reason::OtherBlock;
-  }
+  (this->*b.line)(a);
 }
+
+void Boom::MiscLine(LineAct& a) { Field(a); }
+
+void Boom::AmmoLine(LineAct& a) {
+  if (known_) return Field(a);
+  a.act = Act::Drops;
+  a.reason = Reason::SkippedBlock;
+}
+
+void Boom::OtherLine(LineAct& a) { a.reason = Reason::OtherBlock; }
 
 void Boom::Field(LineAct& a) {
   constexpr std::size_t kLongestKey = 32;

@@ -120,8 +120,8 @@ PatchReading ReadPatch(std::string_view text) {
       silent[i] = silent[i] || lastRead[i] == index;
       if (readings[i]) lastRead[i] = index;
     }
-    std::string words = LineNote(readings, silent, again);
-    if (!words.empty()) note(number, raw, words, valuesPart && words.find("; ") != std::string::npos, again);
+    LineWords words = LineNote(readings, silent, again);
+    if (!words.text.empty()) note(number, raw, words.text, valuesPart && words.parted, again);
     for (std::size_t i = 0; i < 4; ++i)
       if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
   }

@@ -175,7 +175,7 @@ bool SameReading(const LineAct& a, const LineAct& b) {
   }
 }
 
-std::string LineNote(const Readings& r, const std::array<bool, 4>& gone, bool again) {
+LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool again) {
   bool concerns = false;
   for (const LineAct* a : r) concerns = concerns || (a && Concerns(*a));
   // The ports by reading, in their order.
@@ -201,7 +201,7 @@ std::string LineNote(const Readings& r, const std::array<bool, 4>& gone, bool ag
   if (groups.size() == 1 && unread.empty() && !again) {
     if (!concerns) return {};
     const bool all = groups[0].second.size() == kPorts.size();
-    return SameNote(*groups[0].first, all ? "every port" : Names(groups[0].second));
+    return {SameNote(*groups[0].first, all ? "every port" : Names(groups[0].second)), false};
   }
   if (!concerns) return {};
   std::string note;
@@ -213,7 +213,7 @@ std::string LineNote(const Readings& r, const std::array<bool, 4>& gone, bool ag
   if (!unread.empty())
     note += "; " + Names(unread) + " " + Verb("read", unread.size() == 1) + " it as part of a Text block's text";
   if (nul) note += "; a NUL byte: chocolate-doom and crispy-doom leave it out, dsda-doom and woof end the line there";
-  return note;
+  return {note, true};
 }
 
 std::string TakenWords(Port taken) { return "; import takes " + std::string(NameOf(taken)) + "'s"; }

@@ -20,7 +20,11 @@ bool SameReading(const LineAct& a, const LineAct& b);
 // The note on the line, without the line's quote; empty when there is
 // nothing to say. `gone` marks the ports that stopped before it or read the
 // line before; `again`, that some did (a piece of it, or a line read again).
-std::string LineNote(const Readings& r, const std::array<bool, 4>& gone, bool again);
+struct LineWords {
+  std::string text;
+  bool parted = false;  // the ports read it otherwise
+};
+LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool again);
 
 // Appended to a note whose values part, once the reading taken is known.
 std::string TakenWords(Port taken);

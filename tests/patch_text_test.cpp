@@ -7,16 +7,18 @@
 
 #include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
+#include "patch/PortReading.h"
 #include "support/PatchCases.h"
 
 namespace dv::patch {
 namespace {
 
 // The values a reading sets, by the table's short names.
-std::map<std::string, long long> Named(const PatchReading& r) {
+template <typename Values>
+std::map<std::string, long long> Named(const Values& values) {
   std::map<std::string, long long> named;
   for (const PatchField& f : kPatchFields) {
-    const auto& v = r.values[static_cast<std::size_t>(f.value)];
+    const auto& v = values[static_cast<std::size_t>(f.value)];
     if (!v) continue;
     std::string name = f.block == "Misc" ? std::string(f.name == "Initial Health" ? "H" : "B")
                                          : "A" + std::to_string(f.number) + (f.name == "Max ammo" ? "max" : "per");
@@ -37,7 +39,13 @@ TEST_P(PatchTable, ReadsAsThePortsReadIt) {
     notes += std::to_string(n.line) + ": " + n.text + "\n";
   }
   EXPECT_EQ(noted, c.notes) << notes;
-  EXPECT_EQ(Named(r), c.values) << notes;
+  EXPECT_EQ(Named(r.values), c.values) << notes;
+  for (std::size_t port = 0; port < r.ports.size(); ++port) {
+    std::map<std::string, long long> read = Named(r.ports[port].values);
+    if (r.ports[port].stops) read["stops"] = 1;
+    const auto other = c.ports.find(static_cast<int>(port));
+    EXPECT_EQ(read, other == c.ports.end() ? c.values : other->second) << kPortNames[port] << "\n" << notes;
+  }
   if (!c.refusal) {
     EXPECT_EQ(r.port, c.port) << notes;
   }

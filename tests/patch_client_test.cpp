@@ -314,6 +314,15 @@ TEST(PatchClient, BothClientsLoadTheExportedPatchWithoutAWarning) {
 
 // --- The ten values in each port's memory ---
 
+// The state letter of /proc/PID/stat: T stopped, Z ended and not yet reaped.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 'X' : stat[close + 2];
+}
+
 // The writable memory of the port's executable (its data and, right after
 // it, its bss), by offset from where the executable is loaded.
 struct Image {
@@ -412,7 +421,12 @@ class PortMemory : public ::testing::TestWithParam<PortClient> {
                                     dvtest::Slurp(log).find(loading) != std::string::npos && !HoldsOpen(pid, log)
                               : out.find(kStartedUp) != std::string::npos;
       if (!ready) return false;
+      // A port that dies closes its log too: only a stopped one is read.
       kill(pid, SIGSTOP);
+      char state = '?';
+      dvtest::WaitUntil([&] { return (state = ProcessState(pid)) == 'T' || state == 'Z' || state == 'X'; },
+                        std::chrono::seconds(10));
+      if (state != 'T') return false;
       image = ReadImage(pid);
       return true;
     });

@@ -122,8 +122,10 @@ bool Concerns(const LineAct& a) {
 }
 
 // The note for a line every port that reads it reads alike.
-std::string SameNote(const LineAct& a, std::string_view who) {
+std::string SameNote(const LineAct& a, std::string_view who, bool one) {
   switch (a.act) {
+    case Act::Stops:
+    case Act::Include: return std::string(who) + " " + Phrase(a, one);
     case Act::Sets: {
       if (a.field < 0) return "not one of the ten values; import passes over it";
       std::string note;
@@ -201,7 +203,9 @@ LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool agai
   if (groups.size() == 1 && unread.empty() && !again) {
     if (!concerns) return {};
     const bool all = groups[0].second.size() == kPorts.size();
-    return {SameNote(*groups[0].first, all ? "every port" : Names(groups[0].second)), false};
+    return {
+        SameNote(*groups[0].first, all ? "every port" : Names(groups[0].second), all || groups[0].second.size() == 1),
+        false};
   }
   if (!concerns) return {};
   std::string note;

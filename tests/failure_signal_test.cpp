@@ -54,7 +54,9 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
   // The mechanism first: a plain write outside a save is followed by the
   // handler before the next statement.
   const unsigned char same = 0x90;
-  file.WriteAt(1, 1, &same);
+  int writer = open(path.c_str(), O_WRONLY);
+  if (writer < 0 || pwrite(writer, &same, 1, 0) != 1) return "plain write";
+  close(writer);
   if (gHandled != 1) return "precondition: a write did not raise the signal at once (" + std::to_string(gHandled) + ")";
 
   gHandled = 0;

@@ -179,43 +179,33 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
 }
 
 #ifndef _WIN32  // a file-size limit is POSIX's
-TEST_F(GameValuesFile, ASaveThatFailsKeepsWhatWasWritten) {
-  // A file-size limit two bytes into MaxBullets: the first four writes land,
-  // the fifth stores two of its four bytes.
-  const Bytes before = dvtest::SampleBytes();
-  dvtest::WriteBytes(path, before);
-  dvtest::ChildResult child = dvtest::InChild([&] {
-    signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
-    struct rlimit limit {
-      548350, 548350
-    };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string result;
-    try {
-      GameFile file;
-      file.Open(dir.path());
-      SaveValues(file, Distinct());
-      result = "no failure";
-    } catch (const FatalError& e) {
-      result = std::string(e.message);
-    }
-    return result;
-  });
-  ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
-  const std::string& result = child.text;
-  EXPECT_EQ(result, "Disk full");
-
-  Bytes want = before;
-  const GameValues v = Distinct();
-  PutLE(want, kPatchOffset, 0x2E45C700, 4);
-  // In file order: the three player values, then two bytes of MaxBullets.
-  for (const char* name : {"InitialArmor", "InitialHealth", "InitialBullets"}) {
-    const KnownValue& k = *std::find_if(kKnownValues.begin(), kKnownValues.end(),
-                                        [&](const KnownValue& known) { return known.name == std::string_view(name); });
-    PutLE(want, k.offset, FieldByName(v, name), k.bytes);
+// A file-size limit below the end of the last item refuses the save before
+// the first write, whatever the file's size: nothing is written.
+TEST_F(GameValuesFile, AFileSizeLimitShortOfTheLastItemRefusesTheSaveUntouched) {
+  for (const Bytes& before : {dvtest::SampleBytes(), Bytes{}}) {
+    SCOPED_TRACE(before.size());
+    dvtest::WriteBytes(path, before);
+    dvtest::ChildResult child = dvtest::InChild([&] {
+      signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
+      struct rlimit limit {
+        548379, 548379
+      };
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::string result;
+      try {
+        GameFile file;
+        file.Open(dir.path());
+        SaveValues(file, Distinct());
+        result = "no failure";
+      } catch (const FatalError& e) {
+        result = std::string(e.message) + (e.left == FileLeft::Untouched ? ", untouched" : ", touched");
+      }
+      return result;
+    });
+    ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(child.text, "Disk full, untouched");
+    EXPECT_TRUE(dvtest::ReadBytes(path) == before);
   }
-  PutLE(want, 548348, v[ValueId::MaxBullets], 2);  // the two bytes below the limit
-  EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
 
 #endif
@@ -235,7 +225,8 @@ TEST_P(BadRecordNumber, IsRefusedForReadAndWriteAndTouchesNothing) {
     EXPECT_EQ(e.message, "Bad record number");
   }
   try {
-    file.WriteAt(position, 1, &byte);
+    const FilePiece pieces[] = {{2, 1, &byte}, {position, 1, &byte}};
+    file.WriteWhole(pieces);
     ADD_FAILURE() << "write at " << position;
   } catch (const FatalError& e) {
     EXPECT_EQ(e.message, "Bad record number");

@@ -420,9 +420,9 @@ TEST(PatchCommand, ImportIntoAFileThatCannotBeWrittenWritesNothing) {
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
 }
 
-TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
+TEST(PatchCommand, AFileSizeLimitShortOfTheSaveRefusesItBeforeTheFirstWrite) {
   // A file that ends where the ammunition block begins, and a limit there:
-  // the first four writes land, the fifth would lengthen the file.
+  // the first four writes would fit, the fifth would lengthen the file.
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), Cut(sample, 548348));
@@ -441,9 +441,9 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err,
-            "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
-            "restore your copy\n");
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
+            "doomvalues-patch: DOOM.EXE: not saved: the disk is full or the file size limit was reached; the file "
+            "is as it was\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(sample, 548348));
 }
 
 // No descriptor to spare once standard output is made safe again: each
@@ -566,13 +566,12 @@ TEST(PatchCommand, ShowAndExportReadTheFileWhileTheEditorHoldsItImportIsRefused)
 // Where the message goes when the limit also stops it: standard error closed
 // (the game file must not become it), or a file with room for the message or
 // none. The message is lost or kept, never the end of the run, and the
-// writes before the limit stay.
+// file is left as it was.
 struct MessageCase {
   const char* name;
   rlim_t limit;
   bool stderrClosed;
   bool messageKept;
-  bool fourWritesLanded;
 };
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -601,25 +600,20 @@ TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
   dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
-  Bytes want = sample;
-  if (c.fourWritesLanded) {
-    const Bytes saved = Saved(sample, {0, 5, 6, 200, 10, 50, 4, 50, 1, 300, 20});
-    std::copy(saved.begin(), saved.begin() + 548348, want.begin());
-  }
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == want);
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   if (!c.stderrClosed) {
     const Bytes said = dvtest::ReadBytes(err);
     EXPECT_EQ(std::string(said.begin(), said.end()),
-              c.messageKept ? "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size "
-                              "limit was reached; restore your copy\n"
+              c.messageKept ? "doomvalues-patch: DOOM.EXE: not saved: the disk is full or the file size limit was "
+                              "reached; the file is as it was\n"
                             : "");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
-                         ::testing::Values(MessageCase{"StandardErrorClosed", 548348, true, false, true},
-                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false, false},
-                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
+                         ::testing::Values(MessageCase{"StandardErrorClosed", 548348, true, false},
+                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false},
+                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A save under a tracer that answers for the system. The flush after the

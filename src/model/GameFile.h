@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "model/Failure.h"
@@ -27,6 +28,13 @@ std::string_view FileErrorMessage(FileError error);
 // Throws the fatal report for a failed file operation.
 [[noreturn]] void FailFile(FileError error, SourceLocation where = SourceLocation::current());
 
+// One write of a save: `count` bytes at `position` (counted from 1).
+struct FilePiece {
+  long position;
+  std::size_t count;
+  const void* bytes;
+};
+
 class GameFile {
  public:
   // Start-up: makes sure the file exists (opened for reading and closed
@@ -46,8 +54,13 @@ class GameFile {
 
   // Position counts bytes from 1. A short read fills the rest with zeros.
   void ReadAt(long position, std::size_t count, void* field);
-  void WriteAt(long position, std::size_t count, const void* field);
   void Flush();
+  // Every piece written in order, then the flush; or, when a write fails,
+  // the file as it was: what the failed writes covered is put back, a file
+  // they lengthened is cut back, and the failure says so (FatalError::left).
+  // Refused before the first write where the file-size limit stops short of
+  // the last piece's end or the file system has no room for the pieces.
+  void WriteWhole(std::span<const FilePiece> pieces);
   // Fails unless the name opened at start-up still names the open file: a
   // file replaced or removed meanwhile would take a save the user never sees.
   void CheckStillNamed();

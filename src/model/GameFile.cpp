@@ -125,7 +125,8 @@ void GameFile::WriteWhole(std::span<const FilePiece> pieces) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     old[i].resize(pieces[i].count);
     std::size_t got = 0;
-    FileError error = file_.ReadAt(static_cast<std::uint64_t>(pieces[i].position - 1), old[i].data(), pieces[i].count, &got);
+    FileError error =
+        file_.ReadAt(static_cast<std::uint64_t>(pieces[i].position - 1), old[i].data(), pieces[i].count, &got);
     if (error != FileError::None) FailLeaving(error, FileLeft::Untouched);
     old[i].resize(got);  // the rest lies past the end, which the size puts back
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/FaultSignals.h"
 #include "platform/posix/SignalSets.h"
 
 namespace dv::termsig {
@@ -59,7 +60,9 @@ void OnNoted(int sig, siginfo_t* info, void*) {
   Wake();
 }
 
-void OnFatal(int sig, siginfo_t*, void*) {
+void OnFatal(int sig, siginfo_t* info, void*) {
+  // Sent from outside during a save: acted on once the save is over.
+  if (signals::WaitsForSave(sig, info, OnFatal)) return;
   EmergencyRestore();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -100,7 +103,7 @@ void Install() {
   };
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
-  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig : signals::kFaults) set(sig, OnFatal, signals::kFaultFlags);
 }
 
 void Uninstall() {

@@ -27,6 +27,14 @@ class SignalHold {
   SignalHold(const SignalHold&) = delete;
   SignalHold& operator=(const SignalHold&) = delete;
 };
+
+class FaultsFromOutsideWait {
+ public:
+  FaultsFromOutsideWait() {}
+  ~FaultsFromOutsideWait() {}
+  FaultsFromOutsideWait(const FaultsFromOutsideWait&) = delete;
+  FaultsFromOutsideWait& operator=(const FaultsFromOutsideWait&) = delete;
+};
 #else
 // Held while the program writes to files: a write past the file-size limit
 // fails with EFBIG (a full disk to the program) instead of the limit's
@@ -46,6 +54,9 @@ class FileSizeLimitFails {
   bool saved_ = false;
 };
 
+// The fault signals are not held (a real fault must end the run at once);
+// one that another process sends meanwhile waits in its handler and is
+// raised again when the hold ends, once the save is complete.
 class SignalHold {
  public:
   SignalHold();
@@ -58,6 +69,21 @@ class SignalHold {
   // a write fails, is taken for what it is when it is let through.
   FileSizeLimitFails limitFails_;
   sigset_t old_;
+};
+
+// For a program with no fault handlers of its own, held for the whole run:
+// a fault ends it as the default action does, but one sent by another
+// process while a save is under way waits for the save's end.
+class FaultsFromOutsideWait {
+ public:
+  FaultsFromOutsideWait();
+  ~FaultsFromOutsideWait();
+  FaultsFromOutsideWait(const FaultsFromOutsideWait&) = delete;
+  FaultsFromOutsideWait& operator=(const FaultsFromOutsideWait&) = delete;
+
+ private:
+  struct sigaction old_[5]{};
+  bool saved_[5] = {};
 };
 #endif
 

@@ -550,7 +550,8 @@ TEST_F(TmuxHost, AWriteFailingPartWayLeavesTheFileAsItWas) {
   EXPECT_TRUE(run->GameUnchanged());
   const std::string out = Slurp(run->dir().file("out.txt"));
   EXPECT_TRUE(std::regex_match(
-      out, std::regex("\r\nPath/File access error in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      out,
+      std::regex("\r\nPath/File access error in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << dvtest::Escaped(out);
   // Four writes landed and were put back, then flushed.
   const std::string trace = Slurp(run->dir().file("trace.txt"));

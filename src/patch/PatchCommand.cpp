@@ -144,7 +144,9 @@ std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err, bool f
   }
 }
 
+// No `out` at all: standard output was closed, which a write finds so.
 int Written(std::FILE* out, std::FILE* err, std::string_view text) {
+  if (!out) return Fail(err, "standard output", std::strerror(EBADF));
   Put(out, text);
   if (std::fflush(out) != 0 || std::ferror(out)) return Fail(err, "standard output", std::strerror(errno));
   return 0;

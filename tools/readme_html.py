@@ -3,7 +3,8 @@
 with Debian's cmark-gfm, into OUT_DIR as README.html and docs/NAME.html,
 the pictures they show copied beside them. A link to another of these
 documents points at its HTML; a link to anything else of the repository,
-which the ZIP does not hold, is left as its text.
+which the ZIP does not hold, is left as its text. Headings get the anchors
+the forges give them.
 
     readme_html.py SOURCE_DIR OUT_DIR
 """
@@ -35,8 +36,19 @@ def render(source, name):
                           input=markdown, stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
 
 
+def slug(text):
+    # The heading's anchor as the forges make it, so README links like #installing work.
+    text = html.unescape(re.sub(r"<[^>]+>", "", text)).strip().lower()
+    return re.sub(r"[^\w\- ]", "", text).replace(" ", "-")
+
+
+def anchored(body):
+    return re.sub(r"<h([1-6])>(.*?)</h\1>", lambda m: f'<h{m.group(1)} id="{slug(m.group(2))}">{m.group(2)}</h{m.group(1)}>',
+                  body, flags=re.S)
+
+
 def title_of(name, markdown_html):
-    m = re.search(r"<h1>(.*?)</h1>", markdown_html, re.S)
+    m = re.search(r"<h1[^>]*>(.*?)</h1>", markdown_html, re.S)
     return re.sub(r"<[^>]+>", "", m.group(1)) if m else name
 
 
@@ -65,7 +77,7 @@ def main(source, out):
             pictures.add(target)
             return m.group(0)
 
-        body = LINK.sub(relink, body)
+        body = anchored(LINK.sub(relink, body))
         body = IMAGE.sub(picture, body)
         page = ("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                 f"<title>{title_of(name, body)}</title>\n"

@@ -63,6 +63,9 @@ while read -r html; do
   done < <(grep -oE '(href|src)="[^"#][^"]*"' "$html" | sed -E 's/^[a-z]+="//; s/"$//' | grep -vE '^[a-z][a-z0-9+.-]*:')
 done < <(find "$zip" -name '*.html' ! -name 'doomvalues*.html')
 grep -q '<img src="docs/screen.png"' "$zip/README.html" || fail "README.html shows no picture of the screen"
+while read -r anchor; do
+  grep -qF "id=\"$anchor\"" "$zip/README.html" || fail "README.html links to #$anchor, which it does not have"
+done < <(grep -oE 'href="#[^"]+"' "$zip/README.html" | sed -E 's/^href="#//; s/"$//')
 
 # The static programs: nothing loaded at run time.
 linux=$x/linux/doomvalues-$version-linux-x86_64

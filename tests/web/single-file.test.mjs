@@ -23,8 +23,10 @@ test('the one-file page from file:// loads nothing else, shows the main screen a
   await s.page.waitForFunction(() => window.doomvalues && window.doomvalues.state === 'idle');
   assert.deepEqual(s.requests, [singleUrl]);
   const policy = await s.page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
-  assert.match(policy, /script-src 'sha256-[A-Za-z0-9+/]+=*' 'wasm-unsafe-eval';/);
-  assert.doesNotMatch(policy, /'self'|'unsafe-inline'/);
+  // The one inline script by its hash, and nothing else: no 'self', no 'unsafe-inline'.
+  const scripts = policy.split(';').map((d) => d.trim()).filter((d) => d.startsWith('script-src'));
+  assert.equal(scripts.length, 1);
+  assert.match(scripts[0], /^script-src 'sha256-[A-Za-z0-9+/]+=*' 'wasm-unsafe-eval'$/);
 
   const start = dv.sampleBytes();
   await dv.pick(s.page, start);

@@ -44,7 +44,7 @@ void Put(Bytes& file, std::size_t offset, std::uint32_t value, int count) {
 const Bytes& Sample() {
   static const Bytes bytes = [] {
     Bytes b(kSampleSize, 0x90);
-    const dv::GameValues& v = dv::ValuePresets[0];
+    const dv::GameValues& v = dv::kValuePresets[0];
     Put(b, 324776, static_cast<std::uint16_t>(v[dv::ValueId::InitialArmor]), 2);
     Put(b, 324783, static_cast<std::uint16_t>(v[dv::ValueId::InitialHealth]), 2);
     Put(b, 324820, static_cast<std::uint32_t>(v[dv::ValueId::InitialBullets]), 4);
@@ -226,7 +226,7 @@ bool InEntryRange(std::size_t item, std::int64_t v) { return v >= 0 && v <= (ite
 Bytes Saved(const Bytes& before, const PanelValues& values) {
   Bytes want = before;
   if (want.size() < kSampleSize) want.resize(kSampleSize, 0);
-  for (std::size_t i = 0; i < dv::SavePatch.size(); ++i) want[324772 + i] = dv::SavePatch[i];
+  for (std::size_t i = 0; i < dv::kFixedBytes.size(); ++i) want[324772 + i] = dv::kFixedBytes[i];
   for (std::size_t k = 0; k < kPanelItems.size(); ++k)
     Put(want, kPanelItems[k].first, static_cast<std::uint32_t>(values[k]), kPanelItems[k].second);
   return want;

@@ -38,7 +38,6 @@ inline constexpr std::string_view kPermissionDenied = "Permission denied";
 inline constexpr std::string_view kTooManyFiles = "Too many files";
 inline constexpr std::string_view kPathNotFound = "Path not found";
 inline constexpr std::string_view kDiskFull = "Disk full";
-inline constexpr std::string_view kBadRecordNumber = "Bad record number";
 }  // namespace msg
 
 // Segment:offset shown by the report; derived from the failing site so that

@@ -38,7 +38,7 @@ struct GameValues {
 
 // Fills all eleven values from the file.
 void LoadValues(GameFile& file, GameValues& values);
-// Writes the patch and the eleven values, then flushes.
+// Writes the fixed bytes and the eleven values, then flushes.
 void SaveValues(GameFile& file, const GameValues& values);
 
 }  // namespace dv

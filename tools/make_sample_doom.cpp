@@ -26,7 +26,7 @@
 #endif
 
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "model/GameFile.h"
 #include "model/ValueTable.h"
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 namespace dv {
 

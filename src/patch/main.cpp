@@ -4,7 +4,7 @@
 
 #include "patch/PatchCommand.h"
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: the game file must never become standard error.

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
 #if defined(_WIN32)

@@ -129,7 +129,10 @@ std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vect
 
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn, int lastColumn) {
   std::string text;
-  for (int c = firstColumn; c <= lastColumn; ++c) text += dv::Cp437ToUtf8(cells[dv::CellIndex(c, row)].ch);
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    const std::uint8_t code = cells[dv::CellIndex(c, row)].ch;
+    text += Utf8(code == 0xFF ? U' ' : dv::kCp437[code]);  // a plain blank reads better in a dump
+  }
   return text;
 }
 

@@ -19,7 +19,9 @@ std::string_view FileErrorMessage(FileError error) {
   return msg::kPathFileAccess;
 }
 
-void FailFile(FileError error, SourceLocation where) { throw FatalError(error, FileErrorMessage(error), where); }
+void FailFile(FileError error, const char* file, unsigned line) {
+  throw FatalError(error, FileErrorMessage(error), CodeAddress::Of(file, line));
+}
 
 std::string GameFile::Found(const std::string& directory, const std::string& fileName, Access probeAccess) {
   name_.clear();

@@ -25,8 +25,9 @@ inline constexpr const char* kGameFileName = "DOOM.EXE";
 // The fatal message for a file refusal.
 std::string_view FileErrorMessage(FileError error);
 
-// Throws the fatal report for a failed file operation.
-[[noreturn]] void FailFile(FileError error, SourceLocation where = SourceLocation::current());
+// Throws the fatal report for a failed file operation, addressed by the
+// caller's site, taken the way ConsoleError takes it.
+[[noreturn]] void FailFile(FileError error, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 class GameFile {
  public:

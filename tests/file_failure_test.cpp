@@ -437,7 +437,7 @@ class ReadOnlyFile : public ::testing::Test {
   Bytes sample = dvtest::SampleBytes();
   void SetUp() override { dvtest::WriteBytes(file, sample); }
 
-  // Loaded and shown, then refused at the patch: nothing written.
+  // Loaded and shown, then refused at the fixed bytes: nothing written.
   void ExpectShownThenRefusedAtTheFirstWrite(const Outcome& o) {
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kAccess));

@@ -23,7 +23,7 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   assert.equal(end.state, 'ended');
   assert.equal(end.exitCode, 0);
   assert.equal(end.saved, false);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
+  assert.equal(await s.page.locator('.save-offer').count(), 0);
   assert.match(await s.page.textContent('#outcome'), /Not changed/);
   assert.deepEqual(s.errors, []);
   await s.context.close();
@@ -33,8 +33,9 @@ const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
 const MAX_SHELLS_OFFSET = 548352;
 
 async function downloaded(page) {
-  assert.equal(await page.isVisible('#save-offer'), true, 'a download is offered');
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const link = page.locator('.save-offer a').last();
+  assert.equal(await link.isVisible(), true, 'a download is offered');
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
   const dir = dv.tempDir();
   try {
     const path = dir.path + '/saved';
@@ -77,7 +78,7 @@ test('a preset, then DISCARD CHANGES at the exit question: no download offered',
   const end = await s.status();
   assert.equal(end.state, 'ended');
   assert.equal(end.saved, false);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
+  assert.equal(await s.page.locator('.save-offer').count(), 0);
   await s.context.close();
 });
 
@@ -147,7 +148,7 @@ test('a paste into the dialog arrives as typed text', async () => {
   // Ctrl+V is the browser's: the page takes the paste it makes.
   const prevented = await s.page.evaluate(() => {
     const ev = new KeyboardEvent('keydown', { key: 'v', code: 'KeyV', ctrlKey: true, cancelable: true, bubbles: true });
-    document.getElementById('canvas').dispatchEvent(ev);
+    document.getElementById('typing').dispatchEvent(ev);
     return ev.defaultPrevented;
   });
   assert.equal(prevented, false);
@@ -234,7 +235,7 @@ test('write-back, when chosen: the save goes into the picked file itself, no dow
   const written = Buffer.from(await s.page.evaluate(() => window.writtenBack), 'base64');
   assert.ok(written.equals(want), 'the bytes written back');
   assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2.EXE/);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
+  assert.equal(await s.page.locator('.save-offer').count(), 0);
   await s.context.close();
 });
 
@@ -248,9 +249,9 @@ test('a file dropped on the page runs like a chosen one, and the screen keeps th
   }, dv.sampleBytes().toString('base64'));
   await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
   assert.equal(await dv.screenAsGolden(s.page, 'main_screen_sample'), dv.goldenText('main_screen_sample'));
-  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'canvas');
+  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'typing');
   await s.page.click('summary');  // the help opens, and would take the focus
-  await s.page.waitForFunction(() => document.activeElement.id === 'canvas');
+  await s.page.waitForFunction(() => document.activeElement.id === 'typing');
   await dv.press(s.page, 'Escape');
   assert.equal((await s.status()).state, 'ended');
   await s.context.close();

@@ -29,22 +29,7 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   await s.context.close();
 });
 
-const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
-const MAX_SHELLS_OFFSET = 548352;
-
-async function downloaded(page) {
-  const link = page.locator('.save-offer a').last();
-  assert.equal(await link.isVisible(), true, 'a download is offered');
-  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
-  const dir = dv.tempDir();
-  try {
-    const path = dir.path + '/saved';
-    await download.saveAs(path);
-    return { name: download.suggestedFilename(), bytes: (await import('node:fs')).readFileSync(path) };
-  } finally {
-    dir.remove();
-  }
-}
+const { PATCH_OFFSET, PATCH, MAX_SHELLS_OFFSET, downloaded } = dv;
 
 test('one edit saved: the download holds the editor\'s save, under the picked name', async () => {
   const s = await session();
@@ -201,41 +186,6 @@ test('while the program waits for a key, nothing is scheduled: no timer, no fram
   assert.deepEqual(later, atWait, 'keys handled without scheduling anything');
   assert.equal(later.setInterval, 0);
   assert.equal(later.requestAnimationFrame, 0);
-  await s.context.close();
-});
-
-test('write-back, when chosen: the save goes into the picked file itself, no download', async () => {
-  // The browser's chooser with write access, stood in for before the page runs.
-  const s = await dv.openPage(browser, (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    window.writtenBack = null;
-    window.showOpenFilePicker = async () => [{
-      getFile: async () => new File([bytes], 'DOOM2.EXE'),
-      requestPermission: async () => 'granted',
-      createWritable: async () => ({
-        write: async (data) => {
-          let text = '';
-          for (const b of new Uint8Array(data)) text += String.fromCharCode(b);
-          window.writtenBack = btoa(text);
-        },
-        close: async () => {},
-      }),
-    }];
-  }, dv.sampleBytes().toString('base64'));
-  assert.match(await s.page.textContent('#writeback-choice'), /There is no undo/);
-  await s.page.click('#pick-writeback');
-  await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
-  await dv.press(s.page, ...dv.pickKeys(6));
-  await dv.type(s.page, '75\r');
-  await dv.press(s.page, 'Escape', 'Enter');
-  await s.page.waitForFunction(() => window.doomvalues.state === 'ended');
-  const want = Buffer.from(dv.sampleBytes());
-  want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
-  const written = Buffer.from(await s.page.evaluate(() => window.writtenBack), 'base64');
-  assert.ok(written.equals(want), 'the bytes written back');
-  assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2.EXE/);
-  assert.equal(await s.page.locator('.save-offer').count(), 0);
   await s.context.close();
 });
 

@@ -68,19 +68,90 @@ export async function launch() {
 }
 
 // A fresh page on the built site; every request it makes is noted. `init`
-// (with `arg`) runs in the page before its own scripts.
-export async function openPage(browser, init, arg) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1000 } });
+// (with `arg`) runs in the page before its own scripts; `options` are the
+// browser context's (viewport, touch, pixel ratio).
+export async function openPage(browser, init, arg, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1000 }, ...options });
   if (init) await context.addInitScript(init, arg);
+  const s = await pageIn(context);
+  return { context, ...s };
+}
+
+// Another page (a second tab) in the same browser context.
+export async function pageIn(context) {
   const page = await context.newPage();
   const requests = [];
-  context.on('request', (r) => requests.push(r.url()));
+  page.on('request', (r) => requests.push(r.url()));
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(pageUrl);
   await page.waitForFunction(() => window.doomvalues && window.doomvalues.state === 'idle');
-  return { context, page, requests, errors };
+  return { page, requests, errors };
+}
+
+// An init script: the browser's chooser with write access, stood in for, on
+// a file kept in the page (window.standInFile) that behaves as the File
+// System Access API's does: a writable starts empty unless
+// { keepExistingData: true }, takes raw data and { type: 'write', position,
+// data }, 'seek' and 'truncate', and replaces the file only at close, with a
+// new lastModified. Every write is noted. `permission` is what
+// requestPermission answers; `abort` makes the chooser closed unchosen.
+export function standInChooser({ base64, name, lastModified, permission = 'granted', abort = false }) {
+  const file = window.standInFile = {
+    name, lastModified, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), writes: [], opened: [],
+    // Another program writing the file.
+    changeOutside(position, value) {
+      file.bytes[position] = value;
+      file.lastModified += 1000;
+    },
+    base64() {
+      let text = '';
+      for (const b of file.bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    },
+  };
+  const toBytes = (data) => data instanceof Uint8Array ? data : new Uint8Array(data.buffer || data);
+  const handle = {
+    kind: 'file',
+    name,
+    getFile: async () => new File([file.bytes], name, { lastModified: file.lastModified }),
+    requestPermission: async () => permission,
+    createWritable: async (options = {}) => {
+      file.opened.push({ keepExistingData: !!options.keepExistingData });
+      let copy = options.keepExistingData ? file.bytes.slice() : new Uint8Array(0);
+      let at = 0;
+      const put = (position, data) => {
+        const bytes = toBytes(data);
+        if (position + bytes.length > copy.length) {
+          const longer = new Uint8Array(position + bytes.length);
+          longer.set(copy);
+          copy = longer;
+        }
+        copy.set(bytes, position);
+        at = position + bytes.length;
+        file.writes.push({ position, length: bytes.length });
+      };
+      return {
+        write: async (chunk) => {
+          if (chunk && chunk.type === 'write') put(chunk.position ?? at, chunk.data);
+          else if (chunk && chunk.type === 'seek') at = chunk.position;
+          else if (chunk && chunk.type === 'truncate') copy = copy.slice(0, chunk.size);
+          else put(at, chunk);
+        },
+        truncate: async (size) => { copy = copy.slice(0, size); },
+        close: async () => {
+          file.bytes = copy;
+          file.lastModified += 1000;
+        },
+        abort: async () => {},
+      };
+    },
+  };
+  window.showOpenFilePicker = async () => {
+    if (abort) throw new DOMException('The user aborted a request.', 'AbortError');
+    return [handle];
+  };
 }
 
 export function sampleBytes() { return readFileSync(sampleFile); }
@@ -293,4 +364,37 @@ export async function rowTexts(page) {
 export function tempDir() {
   const dir = mkdtempSync(join(tmpdir(), 'dvweb-'));
   return { path: dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// What a save writes: the fixed four bytes, and here MAX SHELLS.
+export const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
+export const MAX_SHELLS_OFFSET = 548352;
+// The bytes after MAX SHELLS set to `shells` and saved.
+export function savedWithShells(start, shells) {
+  const want = Buffer.from(start);
+  want.writeInt32LE(shells, MAX_SHELLS_OFFSET);
+  want.set(PATCH, PATCH_OFFSET);
+  return want;
+}
+// Keys: MAX SHELLS set to the digits typed, then Esc and SAVE CHANGES.
+export async function saveShells(page, digits) {
+  await press(page, ...pickKeys(6));
+  await type(page, digits + '\r');
+  await press(page, 'Escape', 'Enter');
+  await page.waitForFunction(() => window.doomvalues.state === 'ended');
+}
+
+// The newest offered download, taken: its name and bytes.
+export async function downloaded(page) {
+  const link = page.locator('.save-offer a').last();
+  if (!(await link.isVisible())) throw new Error('no download offered');
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const dir = tempDir();
+  try {
+    const path = dir.path + '/saved';
+    await download.saveAs(path);
+    return { name: download.suggestedFilename(), bytes: readFileSync(path) };
+  } finally {
+    dir.remove();
+  }
 }

@@ -30,17 +30,28 @@
   let run = null;       // the running program
   const offers = [];    // saved results offered for download: { name, url, element, taken }
 
-  // The largest whole number of device pixels per VGA pixel that fits, so
-  // that every VGA pixel is the same size on the screen; where that would
-  // make a VGA pixel smaller than a CSS pixel (a phone, a small window),
-  // the width of the window instead, fractional.
+  // A whole number k of device pixels per VGA pixel, so that every VGA pixel
+  // is the same square on the screen: the largest that fits and keeps the
+  // screen a whole number of CSS pixels (Chromium draws a canvas of a
+  // fractional size with a stray row or column at some ratios), else the
+  // largest that fits. Where that would make a VGA pixel smaller than a CSS
+  // pixel (a phone, a small window), the screen fills the width instead,
+  // fractional.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
     const keys = getComputedStyle(softKeys).display === 'none' ? 0 : softKeys.offsetHeight + 8;
     const named = $('open-file').hidden ? 0 : $('open-file').offsetHeight + 8;
     const roomWidth = Math.max(1, window.innerWidth - 24);
     const roomHeight = Math.max(1, window.innerHeight - 24 - keys - named);
-    const k = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
+    const most = Math.floor(Math.min(roomWidth * ratio / WIDTH, roomHeight * ratio / HEIGHT));
+    const whole = (x) => Math.abs(x - Math.round(x)) < 1e-6;
+    let k = most;
+    for (let j = most; j >= 1 && WIDTH * j / ratio >= WIDTH; --j) {
+      if (whole(WIDTH * j / ratio) && whole(HEIGHT * j / ratio)) {
+        k = j;
+        break;
+      }
+    }
     let width = WIDTH * k / ratio;
     if (width < WIDTH) width = Math.min(roomWidth, roomHeight * WIDTH / HEIGHT);
     screen.style.width = width + 'px';

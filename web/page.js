@@ -216,8 +216,12 @@
     });
   }
 
+  let starting = false;  // waiting for the lock: a second click starts nothing more
   async function start(file) {
+    if (run || starting) return;
+    starting = true;
     const release = await takeLock(file);
+    starting = false;
     if (!release) {
       say(file.name + ' is open in another tab of this browser: finish there first. Nothing was started.');
       return;

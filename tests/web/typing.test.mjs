@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import * as dv from './support.mjs';
 
@@ -36,7 +36,7 @@ async function pastePage(page, length) {
 // the BEL bytes it writes, the kept digits those on the screen once it is
 // quiet.
 async function pasteLinux(length) {
-  const binary = process.env.DV_BINARY || join(dv.root, 'build/doomvalues');
+  const binary = resolve(process.env.DV_BINARY || join(dv.root, 'build/doomvalues'));
   assert.ok(existsSync(binary), 'the Linux build: ' + binary);
   const dir = dv.tempDir();
   const socket = 'dvweb-' + process.pid;

@@ -35,7 +35,7 @@ test('write-back writes only the bytes the save changed, into the file kept, and
   const first = await s.page.evaluate(() => ({ opened: window.standInFile.opened, writes: window.standInFile.writes }));
   assert.deepEqual(first.opened, [{ keepExistingData: true }]);
   // The four fixed bytes and the one value's changed byte, nowhere else.
-  assert.deepEqual(first.writes, [{ position: dv.PATCH_OFFSET, length: 4 }, { position: dv.MAX_SHELLS_OFFSET, length: 1 }]);
+  assert.deepEqual(first.writes, [{ position: dv.FIXED_BYTES_OFFSET, length: 4 }, { position: dv.MAX_SHELLS_OFFSET, length: 1 }]);
   assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2\.EXE/);
   assert.equal(await s.page.locator('.save-offer').count(), 0);
 

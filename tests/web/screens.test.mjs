@@ -29,7 +29,7 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   await s.context.close();
 });
 
-const { PATCH_OFFSET, PATCH, MAX_SHELLS_OFFSET, downloaded } = dv;
+const { FIXED_BYTES_OFFSET, FIXED_BYTES, MAX_SHELLS_OFFSET, downloaded } = dv;
 
 test('one edit saved: the download holds the editor\'s save, under the picked name', async () => {
   const s = await session();
@@ -46,7 +46,7 @@ test('one edit saved: the download holds the editor\'s save, under the picked na
   assert.equal(file.name, 'my doom.exe');
   const want = Buffer.from(start);
   want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
   assert.equal(file.bytes.length, want.length);
   assert.ok(file.bytes.equals(want), 'the saved bytes');
   assert.deepEqual(s.errors, []);
@@ -85,9 +85,9 @@ test('a file of 0 bytes shows zeros, and a save lengthens it', async () => {
   const file = await downloaded(s.page);
   assert.equal(file.name, 'empty.exe');
   assert.ok(file.bytes.length >= MAX_SHELLS_OFFSET + 4);
-  assert.deepEqual([...file.bytes.subarray(PATCH_OFFSET, PATCH_OFFSET + 4)], PATCH);
+  assert.deepEqual([...file.bytes.subarray(FIXED_BYTES_OFFSET, FIXED_BYTES_OFFSET + 4)], FIXED_BYTES);
   assert.deepEqual([...file.bytes.subarray(MAX_SHELLS_OFFSET, MAX_SHELLS_OFFSET + 4)], [75, 0, 0, 0]);
-  assert.ok(file.bytes.subarray(0, PATCH_OFFSET).every((b) => b === 0), 'zeros before the patch');
+  assert.ok(file.bytes.subarray(0, FIXED_BYTES_OFFSET).every((b) => b === 0), 'zeros before the fixed bytes');
   await s.context.close();
 });
 

@@ -368,13 +368,13 @@ export function tempDir() {
 }
 
 // What a save writes: the fixed four bytes, and here MAX SHELLS.
-export const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
+export const FIXED_BYTES_OFFSET = 324772, FIXED_BYTES = [0x00, 0xC7, 0x45, 0x2E];
 export const MAX_SHELLS_OFFSET = 548352;
 // The bytes after MAX SHELLS set to `shells` and saved.
 export function savedWithShells(start, shells) {
   const want = Buffer.from(start);
   want.writeInt32LE(shells, MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
   return want;
 }
 // Keys: MAX SHELLS set to the digits typed, then Esc and SAVE CHANGES.

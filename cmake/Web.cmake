@@ -16,7 +16,7 @@ target_link_options(doomvalues PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=DoomValues -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sENVIRONMENT=web -sSINGLE_FILE -sFILESYSTEM
-  -sEXPORTED_FUNCTIONS=_main,_dv_web_key,_malloc
+  -sEXPORTED_FUNCTIONS=_main,_dv_web_key,_dv_web_sample,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,stringToUTF8
   "SHELL:--extern-post-js ${DV_WEB_PAGE}/page.js")
 set_target_properties(doomvalues PROPERTIES SUFFIX .js LINK_DEPENDS ${DV_WEB_PAGE}/page.js)

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@
 
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -332,7 +334,7 @@ TEST(FileFailure, ARunningProgramsImageIsPermissionDenied) {
     if (access(p, X_OK) == 0) sleeper = p;
   ASSERT_FALSE(sleeper.empty());
   std::filesystem::copy_file(sleeper, file);
-  ASSERT_EQ(truncate(file.c_str(), 548380), 0);
+  ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(dvtest::kFullSize)), 0);
   ASSERT_EQ(chmod(file.c_str(), 0755), 0);
   const Bytes before = dvtest::ReadBytes(file);
 
@@ -412,7 +414,7 @@ class ReadOnlyFile : public ::testing::Test {
   Bytes sample = dvtest::SampleBytes();
   void SetUp() override { dvtest::WriteBytes(file, sample); }
 
-  // Loaded and shown, then refused at the patch: nothing written.
+  // Loaded and shown, then refused at the fixed bytes: nothing written.
   void ExpectShownThenRefusedAtTheFirstWrite(const Outcome& o) {
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kAccess));
@@ -503,8 +505,9 @@ TEST(FileFailure, AFileSizeLimitShortOfTheSaveIsDiskFullWithNothingWritten) {
     dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
     dvtest::ChildResult child = dvtest::InChild([&] {
       signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+      const rlim_t cut = dvtest::Known("MaxBullets").offset + into;
       struct rlimit limit {
-        548348 + into, 548348 + into
+        cut, cut
       };
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
@@ -530,14 +533,14 @@ TEST(FileFailure, AFullFileSystemIsDiskFullWithNothingWritten) {
   const std::string copy = results.file("after");
   const Bytes sample = dvtest::SampleBytes();
   const long page = sysconf(_SC_PAGESIZE);
-  const std::size_t first = 324772 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  const std::size_t first = dvtest::kFixedBytesOffset / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
   dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
     if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) return "tmpfs failed";
     const std::string file = dir.file("DOOM.EXE");
     int fd = open(file.c_str(), O_RDWR | O_CREAT, 0644);
-    if (fd < 0 || ftruncate(fd, 548380) != 0) return "sparse file failed";
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(dvtest::kFullSize)) != 0) return "sparse file failed";
     if (pwrite(fd, sample.data() + first, static_cast<std::size_t>(page), static_cast<off_t>(first)) != page)
       return "page write failed";
     close(fd);
@@ -562,7 +565,7 @@ TEST(FileFailure, AFullFileSystemIsDiskFullWithNothingWritten) {
   EXPECT_EQ(o.code, 255);
   EXPECT_TRUE(IsReport(o.out, kDiskFull));
   // The file as it was made: zeros but for one page.
-  Bytes made(548380, 0);
+  Bytes made(dvtest::kFullSize, 0);
   std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
             sample.begin() + static_cast<std::ptrdiff_t>(first) + page,
             made.begin() + static_cast<std::ptrdiff_t>(first));

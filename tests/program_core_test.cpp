@@ -120,7 +120,8 @@ TEST(ProgramCore, AGoneTerminalAtTheKeyPromptEndsAsAHangUpAfterABreakOnly) {
     EXPECT_EQ(RunProgram(host, dir.path()), c.code);
     // On the screen after a break, on standard output before the screen opens.
     std::string said = host.stdoutText;
-    for (int row = 1; row <= kRows; ++row) said += dvtest::RowText(host.LastFrame().cells, row);
+    if (!host.frames.empty())
+      for (int row = 1; row <= kRows; ++row) said += dvtest::RowText(host.frames.back().cells, row);
     EXPECT_NE(said.find("Hit any key to return to system"), std::string::npos) << said;
     EXPECT_FALSE(host.ScreenOpen());
     if (c.withFile) {
@@ -156,11 +157,11 @@ TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
 // The address names the file as well as the line: raise sites on the same
 // line of different files are told apart.
 TEST(ProgramCore, SitesOnTheSameLineOfDifferentFilesHaveDifferentAddresses) {
-  const SourceLocation site = SourceLocation::current();
-  const std::string here = FatalReportText(FatalError(msg::kDiskFull, site));
+  const unsigned line = __LINE__;
+  const std::string here = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(__FILE__, line)));
   EXPECT_EQ(here.substr(0, 13), "\r\nDisk full i");
   for (const char* other : {"GameFile.cpp", "GameValues.cpp", "TextConsole.cpp"}) {
-    const std::string there = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(other, site.line())));
+    const std::string there = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(other, line)));
     EXPECT_NE(there, here) << other;
     EXPECT_EQ(there.size(), here.size()) << other;
   }

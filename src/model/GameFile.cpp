@@ -21,12 +21,15 @@ std::string_view FileErrorMessage(FileError error) {
   return msg::kPathFileAccess;
 }
 
-void FailFile(FileError error, SourceLocation where) { throw FatalError(error, FileErrorMessage(error), where); }
+void FailFile(FileError error, const char* file, unsigned line) {
+  throw FatalError(error, FileErrorMessage(error), CodeAddress::Of(file, line));
+}
 
 namespace {
 
-[[noreturn]] void FailLeaving(FileError error, FileLeft left, SourceLocation where = SourceLocation::current()) {
-  FatalError failure(error, FileErrorMessage(error), where);
+[[noreturn]] void FailLeaving(FileError error, FileLeft left, const char* file = __builtin_FILE(),
+                              unsigned line = __builtin_LINE()) {
+  FatalError failure(error, FileErrorMessage(error), CodeAddress::Of(file, line));
   failure.left = left;
   throw failure;
 }
@@ -40,7 +43,7 @@ struct Span {
 // few places a save writes, each reserved once.
 std::vector<Span> RangesOf(std::span<const FilePiece> pieces) {
   std::vector<Span> ranges;
-  for (const FilePiece& p : pieces) ranges.push_back({static_cast<std::uint64_t>(p.position - 1), p.count});
+  for (const FilePiece& p : pieces) ranges.push_back({p.offset, p.count});
   std::sort(ranges.begin(), ranges.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
   std::vector<Span> merged;
   for (const Span& r : ranges) {
@@ -98,20 +101,16 @@ void GameFile::CheckStillNamed() {
   if (error != FileError::None) FailFile(error);
 }
 
-void GameFile::ReadAt(long position, std::size_t count, void* field) {
-  if (position < 1) throw FatalError(msg::kBadRecordNumber);
+void GameFile::ReadAt(std::uint64_t offset, std::size_t count, void* field) {
   std::size_t got = 0;
-  FileError error = file_.ReadAt(static_cast<std::uint64_t>(position - 1), field, count, &got);
+  FileError error = file_.ReadAt(offset, field, count, &got);
   if (error != FileError::None) FailFile(error);
   std::memset(static_cast<unsigned char*>(field) + got, 0, count - got);
 }
 
 void GameFile::WriteWhole(std::span<const FilePiece> pieces) {
   std::uint64_t end = 0;
-  for (const FilePiece& p : pieces) {
-    if (p.position < 1) throw FatalError(msg::kBadRecordNumber);
-    end = std::max(end, static_cast<std::uint64_t>(p.position - 1) + p.count);
-  }
+  for (const FilePiece& p : pieces) end = std::max(end, p.offset + p.count);
   // Past the limit a write stores only what fits below it.
   if (!SystemFile::SizeLimitAllows(end)) FailLeaving(FileError::DiskFull, FileLeft::Untouched);
   for (const Span& r : RangesOf(pieces))
@@ -125,26 +124,22 @@ void GameFile::WriteWhole(std::span<const FilePiece> pieces) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     old[i].resize(pieces[i].count);
     std::size_t got = 0;
-    FileError error =
-        file_.ReadAt(static_cast<std::uint64_t>(pieces[i].position - 1), old[i].data(), pieces[i].count, &got);
+    FileError error = file_.ReadAt(pieces[i].offset, old[i].data(), pieces[i].count, &got);
     if (error != FileError::None) FailLeaving(error, FileLeft::Untouched);
     old[i].resize(got);  // the rest lies past the end, which the size puts back
   }
 
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     std::size_t written = 0;
-    const FileError error =
-        file_.WriteAt(static_cast<std::uint64_t>(pieces[k].position - 1), pieces[k].bytes, pieces[k].count, &written);
+    const FileError error = file_.WriteAt(pieces[k].offset, pieces[k].bytes, pieces[k].count, &written);
     if (error == FileError::None) continue;
     // A short write left part of piece k.
     const std::size_t landed = k + (written > 0 ? 1 : 0);
     if (landed == 0) FailLeaving(error, FileLeft::Untouched);
     bool back = true;
     for (std::size_t i = 0; i < landed; ++i)
-      if (!old[i].empty())
-        back = file_.WriteAt(static_cast<std::uint64_t>(pieces[i].position - 1), old[i].data(), old[i].size()) ==
-                   FileError::None &&
-               back;
+      if (!old[i].empty() && file_.WriteAt(pieces[i].offset, old[i].data(), old[i].size()) != FileError::None)
+        back = false;
     std::uint64_t now = 0;
     if (file_.Size(&now) != FileError::None || (now > size && file_.Truncate(size) != FileError::None)) back = false;
     if (file_.Flush() != FileError::None) back = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -25,12 +26,13 @@ inline constexpr const char* kGameFileName = "DOOM.EXE";
 // The fatal message for a file refusal.
 std::string_view FileErrorMessage(FileError error);
 
-// Throws the fatal report for a failed file operation.
-[[noreturn]] void FailFile(FileError error, SourceLocation where = SourceLocation::current());
+// Throws the fatal report for a failed file operation, addressed by the
+// caller's site, taken the way ConsoleError takes it.
+[[noreturn]] void FailFile(FileError error, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
-// One write of a save: `count` bytes at `position` (counted from 1).
+// One write of a save: `count` bytes at a file offset (counted from 0).
 struct FilePiece {
-  long position;
+  std::uint64_t offset;
   std::size_t count;
   const void* bytes;
 };
@@ -52,8 +54,8 @@ class GameFile {
   const std::string& Name() const { return name_; }
   void Close() { file_.Close(); }
 
-  // Position counts bytes from 1. A short read fills the rest with zeros.
-  void ReadAt(long position, std::size_t count, void* field);
+  // At a file offset, counted from 0. A short read fills the rest with zeros.
+  void ReadAt(std::uint64_t offset, std::size_t count, void* field);
   void Flush();
   // Every piece written in order, then the flush; or, when a write fails,
   // the file as it was: what the failed writes covered is put back, a file

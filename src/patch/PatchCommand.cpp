@@ -68,9 +68,8 @@ std::string Refusal(const FatalError& failure, Step step) {
       if (failure.left == FileLeft::Untouched || failure.left == FileLeft::AsItWas)
         return "not saved: the disk is full or the file size limit was reached";
       return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
-    // The one failure here that the system did not refuse.
-    case FileError::None: return "a position before the start of the file (a fault in this program)";
-    case FileError::AccessDenied: break;
+    case FileError::AccessDenied:
+    case FileError::None: break;
   }
   switch (step) {
     case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";

@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 namespace dv {
 

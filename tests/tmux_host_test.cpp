@@ -835,7 +835,8 @@ TEST_F(TmuxHost, TerminalGoneUnheardDuringASaveEndsSaved) {
   ASSERT_NO_FATAL_FAILURE(Open(o));
   ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
   const std::string file = run->dir().file("DOOM.EXE");
-  ASSERT_TRUE(WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), dvtest::kFixedBytesOffset, 4) == 0x2E45C700; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), dvtest::kFixedBytesOffset, 4) == 0x2E45C700; }));
   run->Tmux("kill-server");
   ASSERT_TRUE(run->Ended(60s));
   EXPECT_EQ(run->Status(), 0);

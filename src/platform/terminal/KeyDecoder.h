@@ -81,7 +81,6 @@ class KeyDecoder {
   // in between still count. Off, or a device-attributes answer (which
   // comes after every other), and every byte is read afresh again.
   void ExpectAnswers(bool on);
-  bool DroppingAnswerRest() const { return tail_ != Tail::None; }
 
  private:
   enum class Parse { Key, Drop, Partial };

@@ -25,8 +25,8 @@
 #define O_BINARY 0  // Windows would turn each byte 10 into two
 #endif
 
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
 
 namespace {
 

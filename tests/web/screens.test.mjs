@@ -29,7 +29,7 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   await s.context.close();
 });
 
-const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
+const FIXED_BYTES_OFFSET = 324772, FIXED_BYTES = [0x00, 0xC7, 0x45, 0x2E];
 const MAX_SHELLS_OFFSET = 548352;
 
 async function downloaded(page) {
@@ -60,7 +60,7 @@ test('one edit saved: the download holds the editor\'s save, under the picked na
   assert.equal(file.name, 'my doom.exe');
   const want = Buffer.from(start);
   want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
   assert.equal(file.bytes.length, want.length);
   assert.ok(file.bytes.equals(want), 'the saved bytes');
   assert.deepEqual(s.errors, []);
@@ -99,9 +99,9 @@ test('a file of 0 bytes shows zeros, and a save lengthens it', async () => {
   const file = await downloaded(s.page);
   assert.equal(file.name, 'empty.exe');
   assert.ok(file.bytes.length >= MAX_SHELLS_OFFSET + 4);
-  assert.deepEqual([...file.bytes.subarray(PATCH_OFFSET, PATCH_OFFSET + 4)], PATCH);
+  assert.deepEqual([...file.bytes.subarray(FIXED_BYTES_OFFSET, FIXED_BYTES_OFFSET + 4)], FIXED_BYTES);
   assert.deepEqual([...file.bytes.subarray(MAX_SHELLS_OFFSET, MAX_SHELLS_OFFSET + 4)], [75, 0, 0, 0]);
-  assert.ok(file.bytes.subarray(0, PATCH_OFFSET).every((b) => b === 0), 'zeros before the patch');
+  assert.ok(file.bytes.subarray(0, FIXED_BYTES_OFFSET).every((b) => b === 0), 'zeros before the fixed bytes');
   await s.context.close();
 });
 
@@ -230,7 +230,7 @@ test('write-back, when chosen: the save goes into the picked file itself, no dow
   await s.page.waitForFunction(() => window.doomvalues.state === 'ended');
   const want = Buffer.from(dv.sampleBytes());
   want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
   const written = Buffer.from(await s.page.evaluate(() => window.writtenBack), 'base64');
   assert.ok(written.equals(want), 'the bytes written back');
   assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2.EXE/);

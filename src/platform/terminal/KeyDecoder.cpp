@@ -22,9 +22,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
-// A character beyond ASCII, as every host types it.
-std::optional<Key> CharacterKey(char32_t c) { return TypedKey(c); }
-
 // The heads of the answers the host asks for; no key sequence begins so.
 bool CsiAnswerHead(std::string_view s) {
   return s.size() >= 3 && s[0] == kEsc && s[1] == '[' && (s[2] == '?' || s[2] == '>');
@@ -127,7 +124,7 @@ void KeyDecoder::Decode(bool flushing) {
     } else if (utf8_) {
       result = ParseUtf8(rest, used, key);
     } else {
-      auto typed = CharacterKey(b);
+      auto typed = TypedKey(b);
       result = typed ? Parse::Key : Parse::Drop;
       if (typed) key = *typed;
     }
@@ -481,7 +478,7 @@ KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, K
     c = (c << 6) | (b & 0x3F);
   }
   used = length;
-  auto typed = CharacterKey(c);
+  auto typed = TypedKey(c);
   if (!typed) return Parse::Drop;
   key = *typed;
   return Parse::Key;

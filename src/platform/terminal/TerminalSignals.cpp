@@ -147,7 +147,13 @@ void Install() {
   };
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
-  for (int sig : {SIGTTIN, SIGTTOU}) set(sig, OnTerminalStop, SA_RESTART);
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    // Left ignored where they were: a read or write from the background
+    // then fails instead of stopping.
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
+    set(sig, OnTerminalStop, SA_RESTART);
+  }
   for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
 }
 

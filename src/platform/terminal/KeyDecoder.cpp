@@ -200,8 +200,8 @@ std::size_t KeyDecoder::SkipOn(std::string_view s, bool flushing) {
     std::uint8_t b = Byte(s[i]);
     if (b >= 0x20 && b <= 0x3F) continue;
     if (b >= 0x40 && b <= 0x7E) {
+      if (skip_ == Skip::PrivateCsi && s[i] == 'c') AttributesCame();
       skip_ = Skip::None;
-      if (s[i] == 'c' && skipIsAnswer_) AttributesCame();
       return i + 1;
     }
     SkipEnded();

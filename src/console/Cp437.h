@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/Key.h"
 
@@ -30,6 +31,9 @@ inline constexpr std::array<char32_t, 256> kCp437{{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F0-FF ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ 
 }};
 // clang-format on
+
+// The glyph of a code as UTF-8 (the web page's screen text).
+std::string Cp437ToUtf8(std::uint8_t code);
 
 // The code a character typed on any host stands for: ASCII as itself, a
 // glyph of codes 128 to 255 as its code (the no-break space is 255).

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@
 
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -123,26 +125,6 @@ BinaryResult RunBinary(const std::string& dir) {
   if (!r.text.empty()) b.out += "<" + r.text + ">";
   return b;
 }
-
-// What a save of the super preset leaves, cut off after `bytesWritten` bytes
-// of the writes in their order (patch first).
-Bytes SuperSaveCutAt(Bytes b, std::size_t bytesWritten) {
-  struct W {
-    std::size_t offset;
-    int bytes;
-    std::uint32_t value;
-  } writes[] = {{324772, 4, 0x2E45C700}, {324776, 2, 200},     {324783, 2, 200},     {324820, 4, 1000000},
-                {548348, 4, 1000000},    {548352, 4, 1000000}, {548356, 4, 1000000}, {548360, 4, 1000000},
-                {548364, 4, 1000000},    {548368, 4, 1000000}, {548372, 4, 1000000}, {548376, 4, 1000000}};
-  for (const W& w : writes)
-    for (int i = 0; i < w.bytes && bytesWritten > 0; ++i, --bytesWritten) {
-      if (b.size() <= w.offset + static_cast<std::size_t>(i)) b.resize(w.offset + static_cast<std::size_t>(i) + 1, 0);
-      b[w.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(w.value >> (8 * i));
-    }
-  return b;
-}
-constexpr std::size_t kAllSaveBytes = 4 + 2 + 2 + 4 + 8 * 4;
-constexpr std::size_t kBeforeMaxBullets = 4 + 2 + 2 + 4;
 
 // Open, read, modify and close events on one path, in order.
 class Watch {
@@ -352,7 +334,7 @@ TEST(FileFailure, ARunningProgramsImageIsPermissionDenied) {
     if (access(p, X_OK) == 0) sleeper = p;
   ASSERT_FALSE(sleeper.empty());
   std::filesystem::copy_file(sleeper, file);
-  ASSERT_EQ(truncate(file.c_str(), 548380), 0);
+  ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(dvtest::kFullSize)), 0);
   ASSERT_EQ(chmod(file.c_str(), 0755), 0);
   const Bytes before = dvtest::ReadBytes(file);
 
@@ -432,7 +414,7 @@ class ReadOnlyFile : public ::testing::Test {
   Bytes sample = dvtest::SampleBytes();
   void SetUp() override { dvtest::WriteBytes(file, sample); }
 
-  // Loaded and shown, then refused at the patch: nothing written.
+  // Loaded and shown, then refused at the fixed bytes: nothing written.
   void ExpectShownThenRefusedAtTheFirstWrite(const Outcome& o) {
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kAccess));
@@ -511,11 +493,11 @@ TEST_F(ReadOnlyFile, ReadOnlyMount) {
   ExpectShownThenRefusedAtTheFirstWrite(Decode(child.text));
 }
 
-// --- Disk full: the writes before the failing one stay ---------------------------
+// --- Disk full: refused before the first write, the file as it was ----------------
 
-TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
-  // The limit at the start of MaxBullets (the write is refused, and the
-  // kernel raises SIGXFSZ) and two bytes into it (two of four stored).
+TEST(FileFailure, AFileSizeLimitShortOfTheSaveIsDiskFullWithNothingWritten) {
+  // The limit at the start of MaxBullets (that write would be refused) and
+  // two bytes into it (two of four would be stored).
   for (std::size_t into : {0u, 2u}) {
     SCOPED_TRACE(into);
     dvtest::TempDir dir;
@@ -523,8 +505,9 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
     dvtest::ChildResult child = dvtest::InChild([&] {
       signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+      const rlim_t cut = dvtest::Known("MaxBullets").offset + into;
       struct rlimit limit {
-        548348 + into, 548348 + into
+        cut, cut
       };
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
@@ -536,27 +519,28 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     Outcome o = Decode(child.text);
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kDiskFull));
-    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == SuperSaveCutAt(sample, kBeforeMaxBullets + into));
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   }
 }
 
-TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
+TEST(FileFailure, AFullFileSystemIsDiskFullWithNothingWritten) {
   // A small tmpfs, DOOM.EXE sparse with only the page of the first four items
-  // stored, then the rest of the space used up: the first four writes land
-  // in a stored page, MaxBullets needs a new one.
+  // stored, then the rest of the space used up: the first four writes would
+  // land in a stored page, MaxBullets needs a new one, which the save
+  // reserves before it writes.
   dvtest::TempDir dir;
   dvtest::TempDir results;
   const std::string copy = results.file("after");
   const Bytes sample = dvtest::SampleBytes();
   const long page = sysconf(_SC_PAGESIZE);
-  const std::size_t first = 324772 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  const std::size_t first = dvtest::kFixedBytesOffset / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
   dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
     if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) return "tmpfs failed";
     const std::string file = dir.file("DOOM.EXE");
     int fd = open(file.c_str(), O_RDWR | O_CREAT, 0644);
-    if (fd < 0 || ftruncate(fd, 548380) != 0) return "sparse file failed";
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(dvtest::kFullSize)) != 0) return "sparse file failed";
     if (pwrite(fd, sample.data() + first, static_cast<std::size_t>(page), static_cast<off_t>(first)) != page)
       return "page write failed";
     close(fd);
@@ -580,12 +564,12 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   Outcome o = Decode(child.text);
   EXPECT_EQ(o.code, 255);
   EXPECT_TRUE(IsReport(o.out, kDiskFull));
-  // The file as it was made (zeros but for one page), plus the first four writes.
-  Bytes made(548380, 0);
+  // The file as it was made: zeros but for one page.
+  Bytes made(dvtest::kFullSize, 0);
   std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
             sample.begin() + static_cast<std::ptrdiff_t>(first) + page,
             made.begin() + static_cast<std::ptrdiff_t>(first));
-  EXPECT_TRUE(dvtest::ReadBytes(copy) == SuperSaveCutAt(made, kBeforeMaxBullets));
+  EXPECT_TRUE(dvtest::ReadBytes(copy) == made);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ set(DV_LAYER_TABLE
   "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles"
   "dvmemoryhost platform/memory/MemoryHost.h dvconsole"
   "dvwin32 platform/win32/KeyEvents.h dvconsole"
-  "dvweb platform/web/BrowserKeys.h dvconsole"
+  "dvsample sample/SampleFile.h"
+  "dvweb platform/web/BrowserKeys.h dvconsole dvsample"
   "dvterminal platform/terminal/TerminalHost.h dvconsole dvposix"
   "dvpatch patch/PatchText.h dvmodel dvfiles")
 

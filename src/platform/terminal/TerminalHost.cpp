@@ -24,8 +24,6 @@ namespace {
 
 // How long an xterm may take to answer a resize request.
 constexpr int kResizeWaitMs = 300;
-// How long the end waits for answers still on their way.
-constexpr int kEndWaitMs = 100;
 
 bool WindowSize(int fd, unsigned short& rows, unsigned short& cols) {
   winsize ws{};
@@ -63,6 +61,7 @@ TerminalHost::TerminalHost(const std::string& device) : device_(device), escDela
     if (isatty(fd_) == 1 && tcgetattr(fd_, &start) == 0 && inFd_ >= 0) {
       output_ = TerminalOutput(fd_);
       modes_.emplace(output_, start);
+      termsig::SetTerminal(fd_);
     } else {
       if (inFd_ >= 0) ::close(inFd_);
       ::close(fd_);
@@ -80,7 +79,10 @@ TerminalHost::~TerminalHost() {
   modes_.reset();
   info_.reset();
   if (inFd_ >= 0) ::close(inFd_);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    termsig::SetTerminal(-1);
+    ::close(fd_);
+  }
 }
 
 bool TerminalHost::SameTerminal(int fd) const {
@@ -219,7 +221,7 @@ void TerminalHost::EndScreen() {
   modes_->UndoTo(modes_->Above(Step::ScreenModes));
   open_ = false;
   input_.Decoder().SetKittyKeys(false);
-  AwaitAnswer(std::nullopt, Clock::now() + std::chrono::milliseconds(kEndWaitMs));
+  AwaitLateAnswers();
   modes_->UndoTo(openDepth_);
 }
 

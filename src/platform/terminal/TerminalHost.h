@@ -77,6 +77,7 @@ class TerminalHost final : public Host {
   void TakeReplies();
   void AwaitAnswer(std::optional<Request> request, Clock::time_point until);
   void AwaitShapeAnswer();
+  void AwaitLateAnswers();
   void EnableKittyKeys();
   std::string ShapeBack() const;
 

@@ -1,12 +1,17 @@
 // The terminal host's queries and what it does with the answers.
 #include "platform/terminal/TerminalHost.h"
 
+#include <algorithm>
+
 namespace dv {
 
 namespace {
 
 // How long a terminal may take to answer the cursor shape question.
 constexpr int kShapeWaitMs = 200;
+// How long after the queries their answers may still come, at most: a
+// slow link's, or one cut by a pause.
+constexpr int kAnswerWaitMs = 1000;
 
 constexpr std::string_view kAskFlags = "\x1b[?u";
 constexpr std::string_view kAskSync = "\x1b[?2026$p";
@@ -37,6 +42,9 @@ void TerminalHost::AskTerminal() {
   ask += kAskAttributes;
   requests_.Asked(Request::DeviceAttributes);
   output_.Queue(ask);
+  // An answer cut short may go on after an escape wait that ran out.
+  input_.ExpectAnswersUntil(requests_.AskedAt(Request::DeviceAttributes) +
+                            std::chrono::milliseconds(std::max(kAnswerWaitMs, escDelayMs_)));
 }
 
 void TerminalHost::TakeReplies() {
@@ -56,6 +64,7 @@ void TerminalHost::TakeReplies() {
       case TerminalReply::Kind::DeviceAttributes: break;
     }
   }
+  if (!requests_.AwaitingReply()) input_.AnswersSettled();
 }
 
 // Keys as the protocol sends them from the next byte the terminal reads.
@@ -80,6 +89,13 @@ void TerminalHost::AwaitAnswer(std::optional<Request> request, Clock::time_point
     if (!waiting || Clock::now() >= until) return;
     input_.WaitReadable(until);
   }
+}
+
+// At the end: answers still on their way are read, up to their deadline
+// counted from the queries; at once no longer once the device-attributes
+// answer came, so only a quick end waits.
+void TerminalHost::AwaitLateAnswers() {
+  AwaitAnswer(std::nullopt, requests_.AskedAt(Request::DeviceAttributes) + std::chrono::milliseconds(kAnswerWaitMs));
 }
 
 // Before the shape is put back: a short wait for an answer not yet seen.

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
 #include "patch/PortReading.h"
 #include "patch/PortWords.h"
@@ -51,43 +50,39 @@ struct Noted {
   bool valuesPart = false;
 };
 
-}  // namespace
+// The four readings laid side by side, a line at a time: what each sets,
+// and the notes on the lines where they part or that bear on the ten.
+class SideBySide {
+ public:
+  explicit SideBySide(std::string_view text);
 
-PatchReading ReadPatch(std::string_view text) {
-  PatchReading r;
-  auto refuse = [&r](int line, std::string why) {
-    const auto ports = r.ports;
-    r = PatchReading{};
-    r.ports = ports;
-    r.refusal = PatchReading::Note{line, std::move(why)};
-    return r;
-  };
   std::array<std::unique_ptr<PortReader>, 4> readers;
-  std::array<LineAct, 4> next;
-  std::array<bool, 4> more{};
   std::array<Values, 4> values;
-  for (Port p : kPorts) {
-    const auto i = static_cast<std::size_t>(p);
-    readers[i] = ReaderFor(p, text);
-    more[i] = readers[i]->Next(next[i]);
-  }
-
   std::map<int, Noted> notes;
   std::size_t leftOut = 0;
+
+ private:
   // A line read twice (in pieces, or again) gets one note, quoted once.
-  auto note = [&](int line, std::string_view raw, std::string words, bool valuesPart, bool again) {
+  void Note(int line, std::string_view raw, const std::string& words, bool valuesPart, bool again) {
     if (notes.size() >= kMostNotes && !notes.count(line)) {
       ++leftOut;
       return;
     }
     Noted& n = notes[line];
-    if (again) words = "in the rest of the line, " + words;
-    n.text += n.text.empty() ? Quoted(raw) + ": " + words : "; then " + words;
+    n.text = WithNote(n.text, raw, words, again);
     n.valuesPart = n.valuesPart || valuesPart;
-  };
+  }
+};
 
-  // The readings side by side, line by line; a port that does not read a
-  // line has no reading of it.
+SideBySide::SideBySide(std::string_view text) {
+  std::array<LineAct, 4> next;
+  std::array<bool, 4> more{};
+  for (Port p : kPorts) {
+    const auto i = static_cast<std::size_t>(p);
+    readers[i] = ReaderFor(p, text);
+    more[i] = readers[i]->Next(next[i]);
+  }
+  // A port that does not read a line has no reading of it.
   std::array<LineAct, 4> now;
   std::array<bool, 4> gone{};
   std::array<std::size_t, 4> lastRead;
@@ -121,11 +116,27 @@ PatchReading ReadPatch(std::string_view text) {
       if (readings[i]) lastRead[i] = index;
     }
     LineWords words = LineNote(readings, silent, again);
-    if (!words.text.empty()) note(number, raw, words.text, valuesPart && words.parted, again);
+    if (!words.text.empty()) Note(number, raw, words.text, valuesPart && words.parted, again);
     for (std::size_t i = 0; i < 4; ++i)
       if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
   }
+}
 
+}  // namespace
+
+PatchReading ReadPatch(std::string_view text) {
+  PatchReading r;
+  auto refuse = [&r](int line, std::string why) {
+    const auto ports = r.ports;
+    r = PatchReading{};
+    r.ports = ports;
+    r.refusal = PatchReading::Note{line, std::move(why)};
+    return r;
+  };
+  SideBySide side(text);
+  auto& readers = side.readers;
+  auto& values = side.values;
+  auto& notes = side.notes;
   for (std::size_t i = 0; i < 4; ++i) {
     r.ports[i].stops = readers[i]->Refusal().act != Act::Quiet;
     for (std::size_t f = 0; f < kPatchFields.size(); ++f)
@@ -143,14 +154,13 @@ PatchReading ReadPatch(std::string_view text) {
   const LineAct& stop = readers[0]->Refusal();
   if (stop.act != Act::Quiet && taken) {
     Noted& n = notes[static_cast<int>(stop.index + 1)];
-    if (n.text.empty()) n.text = Quoted(stop.raw) + ": chocolate-doom refuses the whole patch";
-    n.text += "; " + TakenInsteadWords(*taken);
+    n.text = TakenInsteadWords(n.text, stop.raw, *taken);
   }
   for (auto& [line, n] : notes) {
     if (taken && n.valuesPart) n.text += TakenWords(*taken);
     r.notes.push_back({line, std::move(n.text)});
   }
-  if (leftOut > 0) r.notes.push_back({0, MoreNotesWords(leftOut)});
+  if (side.leftOut > 0) r.notes.push_back({0, MoreNotesWords(side.leftOut)});
   if (!taken) {
     r.refusal = PatchReading::Note{0, EveryPortStopsWords()};
     return r;

@@ -222,8 +222,14 @@ LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool agai
 
 std::string TakenWords(Port taken) { return "; import takes " + std::string(NameOf(taken)) + "'s"; }
 
-std::string TakenInsteadWords(Port taken) {
-  return "import takes " + std::string(NameOf(taken)) + "'s reading, which applies it";
+std::string WithNote(const std::string& note, std::string_view raw, const std::string& words, bool again) {
+  const std::string said = (again ? "in the rest of the line, " : "") + words;
+  return note.empty() ? Quoted(raw) + ": " + said : note + "; then " + said;
+}
+
+std::string TakenInsteadWords(const std::string& note, std::string_view raw, Port taken) {
+  return (note.empty() ? Quoted(raw) + ": chocolate-doom refuses the whole patch" : note) + "; import takes " +
+         std::string(NameOf(taken)) + "'s reading, which applies it";
 }
 
 std::optional<std::string> ValueProblem(const LineAct& a) {

@@ -29,8 +29,13 @@ LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool agai
 // Appended to a note whose values part, once the reading taken is known.
 std::string TakenWords(Port taken);
 
-// After the note on the line where chocolate-doom refuses the whole patch.
-std::string TakenInsteadWords(Port taken);
+// The note on a line with `words` added: the first quotes the line; those
+// on a later piece of it (`again`) say so.
+std::string WithNote(const std::string& note, std::string_view raw, const std::string& words, bool again);
+
+// The note on the line where chocolate-doom refuses the whole patch, with
+// the reading taken instead.
+std::string TakenInsteadWords(const std::string& note, std::string_view raw, Port taken);
 
 // Why the value a port sets cannot be taken; nullopt when it can.
 std::optional<std::string> ValueProblem(const LineAct& a);

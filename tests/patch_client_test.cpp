@@ -476,15 +476,26 @@ class PortMemory : public ::testing::TestWithParam<PortClient> {
   std::array<std::int32_t, 10> defaults{};
 };
 
+// The patches the packages ship (woof's autoload patches, where installed)
+// beside the table's.
+std::vector<std::pair<std::string, std::string>> PatchesToLoad() {
+  std::vector<std::pair<std::string, std::string>> patches;
+  for (const dvtest::PatchCase& c : dvtest::PatchCases()) patches.push_back({c.what, c.text});
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/woof/autoload", ec))
+    if (entry.path().extension() == ".deh") patches.push_back({entry.path().string(), dvtest::Slurp(entry.path())});
+  return patches;
+}
+
 TEST_P(PortMemory, HoldsTheTenValuesAsImportReadsThatPort) {
   ASSERT_NO_FATAL_FAILURE(Locate());
   const std::size_t port = static_cast<std::size_t>(GetParam().port);
-  for (const dvtest::PatchCase& c : dvtest::PatchCases()) {
-    SCOPED_TRACE(c.what);
-    const dv::patch::PatchReading r = dv::patch::ReadPatch(c.text);
+  for (const auto& [what, text] : PatchesToLoad()) {
+    SCOPED_TRACE(what);
+    const dv::patch::PatchReading r = dv::patch::ReadPatch(text);
     const dv::patch::PatchReading::PortValues& reading = r.ports[port];
     std::string output;
-    std::optional<Image> image = Load(c.text, output);
+    std::optional<Image> image = Load(text, output);
     if (reading.stops) {
       EXPECT_FALSE(image) << "it applies the patch\n" << output;
       continue;

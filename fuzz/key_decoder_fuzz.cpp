@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 
 namespace {
 

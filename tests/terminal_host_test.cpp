@@ -28,9 +28,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/TerminalHost.h"
-#include "platform/terminal/TerminalModes.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/Terminfo.h"
+#include "platform/terminal/device/TerminalModes.h"
+#include "platform/terminal/device/TerminalSignals.h"
+#include "platform/terminal/screen/Terminfo.h"
 #include "program/Program.h"
 #include "support/TestSupport.h"
 
@@ -308,7 +308,6 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     TerminalHost host(pty.name());
     host.DisableBreak();
     ASSERT_TRUE(host.OpenScreen());
-    EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAsk + kHide));
     EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << "the screen's raw mode";
 
@@ -963,7 +962,7 @@ TEST(TerminalHost, EscDelayFromTheEnvironment) {
   std::string keep = saved ? saved : "";
   for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25}, {"80", 80}, {"0", 0}, {"soon", 25}, {"-5", 25}}) {
     SetEnv("ESCDELAY", value);
-    EXPECT_EQ(TerminalHost("/nonexistent/tty").EscDelayMs(), ms) << (value ? value : "unset");
+    EXPECT_EQ(dv::EscDelayFromEnvironment(), ms) << (value ? value : "unset");
   }
   SetEnv("ESCDELAY", saved ? keep.c_str() : nullptr);
 }

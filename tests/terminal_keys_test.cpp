@@ -11,9 +11,9 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/terminal/AltKeys.h"
-#include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/TerminfoKeys.h"
+#include "platform/terminal/keys/AltKeys.h"
+#include "platform/terminal/keys/KeyDecoder.h"
+#include "platform/terminal/screen/TerminfoKeys.h"
 
 // Last: it defines a macro for every capability name.
 #include <term.h>

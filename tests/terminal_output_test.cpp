@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Cp437.h"
-#include "platform/terminal/ColorMap.h"
-#include "platform/terminal/Glyphs.h"
+#include "platform/terminal/screen/ColorMap.h"
+#include "platform/terminal/screen/Glyphs.h"
 
 namespace {
 

@@ -13,7 +13,10 @@ set(DV_LAYER_TABLE
   "dvmemoryhost platform/memory/MemoryHost.h dvconsole"
   "dvwin32 platform/win32/KeyEvents.h dvconsole"
   "dvweb platform/web/BrowserKeys.h dvconsole"
-  "dvterminal platform/terminal/TerminalHost.h dvconsole dvposix"
+  "dvtermkeys platform/terminal/keys/KeyDecoder.h dvconsole"
+  "dvtermdevice platform/terminal/device/TerminalModes.h dvtermkeys dvconsole dvposix"
+  "dvtermscreen platform/terminal/screen/Terminfo.h dvtermdevice dvtermkeys dvconsole"
+  "dvterminal platform/terminal/TerminalHost.h dvtermscreen dvtermdevice dvtermkeys dvconsole"
   "dvpatch patch/PatchText.h dvmodel dvfiles")
 
 set(DV_LAYER_CASES "")

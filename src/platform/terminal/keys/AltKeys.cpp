@@ -1,4 +1,4 @@
-#include "platform/terminal/AltKeys.h"
+#include "platform/terminal/keys/AltKeys.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/TerminalSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>

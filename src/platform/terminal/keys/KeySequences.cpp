@@ -1,9 +1,9 @@
-#include "platform/terminal/KeySequences.h"
+#include "platform/terminal/keys/KeySequences.h"
 
 #include <algorithm>
 
-#include "platform/terminal/AltKeys.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/AltKeys.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 
 namespace dv::keyseq {
 

@@ -1,12 +1,12 @@
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 
 #include <algorithm>
 #include <array>
 
 #include "console/Cp437.h"
-#include "platform/terminal/AltKeys.h"
-#include "platform/terminal/KeySequences.h"
-#include "platform/terminal/KittyKeys.h"
+#include "platform/terminal/keys/AltKeys.h"
+#include "platform/terminal/keys/KeySequences.h"
+#include "platform/terminal/keys/KittyKeys.h"
 
 namespace dv {
 

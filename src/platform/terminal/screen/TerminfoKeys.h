@@ -3,8 +3,8 @@
 // (the Linux console's Shift+Tab is Esc Tab, for one).
 #pragma once
 
-#include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/Terminfo.h"
+#include "platform/terminal/keys/KeyDecoder.h"
+#include "platform/terminal/screen/Terminfo.h"
 
 namespace dv {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal/ColorMap.h"
-#include "platform/terminal/Glyphs.h"
-#include "platform/terminal/TerminalPainter.h"
-#include "platform/terminal/TerminfoCaps.h"
+#include "platform/terminal/screen/ColorMap.h"
+#include "platform/terminal/screen/Glyphs.h"
+#include "platform/terminal/screen/TerminalPainter.h"
+#include "platform/terminal/screen/TerminfoCaps.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/Terminfo.h"
+#include "platform/terminal/screen/Terminfo.h"
 
 #include <climits>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "console/Host.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalPainter.h"
+#include "platform/terminal/screen/TerminalPainter.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminfoKeys.h"
+#include "platform/terminal/screen/TerminfoKeys.h"
 
 namespace dv {
 

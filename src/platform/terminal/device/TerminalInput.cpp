@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalInput.h"
+#include "platform/terminal/device/TerminalInput.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/TerminalSignals.h"
 
 namespace dv {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/TerminalOutput.h"
+#include "platform/terminal/device/TerminalOutput.h"
 
 namespace dv {
 

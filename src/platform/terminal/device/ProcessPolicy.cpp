@@ -1,8 +1,8 @@
-#include "platform/terminal/ProcessPolicy.h"
+#include "platform/terminal/device/ProcessPolicy.h"
 
 #include <clocale>
 
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/TerminalSignals.h"
 
 namespace dv {
 

@@ -1,13 +1,13 @@
-#include "platform/terminal/KittyKeys.h"
+#include "platform/terminal/keys/KittyKeys.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/Cp437.h"
 #include "console/ScanCodes.h"
-#include "platform/terminal/AltKeys.h"
-#include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/KeySequences.h"
+#include "platform/terminal/keys/AltKeys.h"
+#include "platform/terminal/keys/KeyDecoder.h"
+#include "platform/terminal/keys/KeySequences.h"
 
 namespace dv::kitty {
 

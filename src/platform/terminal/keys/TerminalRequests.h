@@ -9,7 +9,7 @@
 #include <array>
 #include <chrono>
 
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 
 namespace dv {
 

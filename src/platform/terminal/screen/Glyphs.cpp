@@ -1,4 +1,4 @@
-#include "platform/terminal/Glyphs.h"
+#include "platform/terminal/screen/Glyphs.h"
 
 #include <climits>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalRequests.h"
+#include "platform/terminal/keys/TerminalRequests.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminalOutput.h"
+#include "platform/terminal/device/TerminalOutput.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/TerminfoCaps.h"
+#include "platform/terminal/screen/TerminfoCaps.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/ColorMap.h"
+#include "platform/terminal/screen/ColorMap.h"
 
 #include <array>
 

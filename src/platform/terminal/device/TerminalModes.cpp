@@ -1,9 +1,9 @@
-#include "platform/terminal/TerminalModes.h"
+#include "platform/terminal/device/TerminalModes.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/TerminalSignals.h"
 
 namespace dv {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/Host.h"
-#include "platform/terminal/ColorMap.h"
+#include "platform/terminal/screen/ColorMap.h"
 
 namespace dv {
 

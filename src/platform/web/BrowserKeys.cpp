@@ -21,12 +21,12 @@ struct NamedKey {
 
 // clang-format off
 constexpr std::array<NamedKey, 17> kNamedKeys{{
-  {"Home", pckey::kHome},       {"ArrowUp", pckey::kUp},       {"PageUp", pckey::kPgUp},
-  {"ArrowLeft", pckey::kLeft},  {"Clear", pckey::kCenter},     {"ArrowRight", pckey::kRight},
-  {"End", pckey::kEnd},         {"ArrowDown", pckey::kDown},   {"PageDown", pckey::kPgDn},
-  {"Insert", pckey::kIns},      {"Delete", pckey::kDel},       {"F11", pckey::kF1 + 10},
-  {"F12", pckey::kF12},         {"Escape", pckey::kEscape},    {"Backspace", pckey::kBackspace},
-  {"Tab", pckey::kTab},         {"Enter", pckey::kEnter},
+  {"Home", pckey::Home},       {"ArrowUp", pckey::Up},       {"PageUp", pckey::PgUp},
+  {"ArrowLeft", pckey::Left},  {"Clear", pckey::Center},     {"ArrowRight", pckey::Right},
+  {"End", pckey::End},         {"ArrowDown", pckey::Down},   {"PageDown", pckey::PgDn},
+  {"Insert", pckey::Ins},      {"Delete", pckey::Del},       {"F11", pckey::F1 + 10},
+  {"F12", pckey::F12},         {"Escape", pckey::Escape},    {"Backspace", pckey::Backspace},
+  {"Tab", pckey::Tab},         {"Enter", pckey::Enter},
 }};
 // clang-format on
 
@@ -85,7 +85,7 @@ int FunctionBase(std::string_view name) {
     n = n * 10 + (c - '0');
   }
   if (n < 1 || n > 10 || (name.size() == 3 && name[1] == '0')) return -1;
-  return pckey::kF1 + n - 1;
+  return pckey::F1 + n - 1;
 }
 
 }  // namespace

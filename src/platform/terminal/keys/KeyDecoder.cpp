@@ -234,7 +234,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view s, std::size_t& used, Ke
     char f = s[3];
     if (f >= 'A' && f <= 'E') {
       used = 4;
-      key = Extended(kF1 + (f - 'A'), 1);
+      key = Extended(pckey::F1 + (f - 'A'), 1);
       return Parse::Key;
     }
     used = (Byte(f) >= 0x40 && Byte(f) <= 0x7E) ? 4 : 3;

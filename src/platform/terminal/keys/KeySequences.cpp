@@ -12,13 +12,13 @@ Key Extended(int base, int modifier) {
   bool alt = (bits & 10) != 0;
   // Ctrl with Alt has no PC code.
   if ((bits & 4) && alt) return Key{0, scan::kNoPcKey};
-  return FormOf(base, (bits & 1) != 0, (bits & 4) != 0, alt);
+  return pckey::FormOf(base, (bits & 1) != 0, (bits & 4) != 0, alt);
 }
 
 Key AltOf(const Key& key) {
   if (key.ch != 0 || key.scan == 0) return Key{0, scan::kNoPcKey};
-  for (int b = 0; b < kExtendedBases; ++b) {
-    const Forms& f = kForms[static_cast<std::size_t>(b)];
+  for (int b = 0; b < pckey::kExtendedBases; ++b) {
+    const pckey::Forms& f = pckey::kForms[static_cast<std::size_t>(b)];
     if (key.scan == f.plain.scan || key.scan == f.shift.scan || key.scan == f.alt.scan) return f.alt;
   }
   return Key{0, scan::kNoPcKey};
@@ -27,41 +27,41 @@ Key AltOf(const Key& key) {
 int TildeBase(int n) {
   switch (n) {
     case 1:
-    case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
+    case 7: return pckey::Home;
+    case 2: return pckey::Ins;
+    case 3: return pckey::Del;
     case 4:
-    case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
+    case 8: return pckey::End;
+    case 5: return pckey::PgUp;
+    case 6: return pckey::PgDn;
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: return kF1 + (n - 11);
+    case 15: return pckey::F1 + (n - 11);
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return kF1 + 5 + (n - 17);
-    case 23: return kF1 + 10;
-    case 24: return kF1 + 11;
+    case 21: return pckey::F1 + 5 + (n - 17);
+    case 23: return pckey::F1 + 10;
+    case 24: return pckey::F1 + 11;
     default: return -1;
   }
 }
 
 int LetterBase(char f) {
   switch (f) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
+    case 'A': return pckey::Up;
+    case 'B': return pckey::Down;
+    case 'C': return pckey::Right;
+    case 'D': return pckey::Left;
+    case 'H': return pckey::Home;
+    case 'F': return pckey::End;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return kF1 + (f - 'P');
+    case 'S': return pckey::F1 + (f - 'P');
     default: return -1;
   }
 }
@@ -92,8 +92,8 @@ using namespace keyseq;
 bool IsDecodableKey(const Key& key) {
   if (key.ch != 0) return key.scan == 0;
   if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
-  for (int b = 0; b < kExtendedBases; ++b) {
-    const Forms& f = kForms[static_cast<std::size_t>(b)];
+  for (int b = 0; b < pckey::kExtendedBases; ++b) {
+    const pckey::Forms& f = pckey::kForms[static_cast<std::size_t>(b)];
     if (key.scan == f.plain.scan || key.scan == f.shift.scan || key.scan == f.ctrl.scan || key.scan == f.alt.scan)
       return true;
   }

@@ -13,9 +13,6 @@
 
 namespace dv::keyseq {
 
-// The keys that take modifiers and their forms: the console's table.
-using namespace pckey;
-
 // xterm's modifier parameter: 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta).
 // Meta counts as Alt; Ctrl with Alt has no PC code.
 Key Extended(int base, int modifier);

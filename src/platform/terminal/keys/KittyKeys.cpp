@@ -24,7 +24,8 @@ constexpr int kFirstModifier = 57441, kLastModifier = 57452;
 
 // The keypad's characters, 57399 to 57416, and its cursor keys after them.
 constexpr std::string_view kKeypadChars = "0123456789./*-+\r=,";
-constexpr Base kKeypadBases[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel};
+constexpr pckey::Base kKeypadBases[] = {pckey::Left, pckey::Right, pckey::Up,  pckey::Down, pckey::PgUp,
+                                        pckey::PgDn, pckey::Home,  pckey::End, pckey::Ins,  pckey::Del};
 
 // Shift with a key of a US keyboard that types `c`.
 char Shifted(char c) {

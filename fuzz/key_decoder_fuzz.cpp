@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/terminal/keys/KeyDecoder.h"
+#include "support/DecodableKey.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void Check(bool ok, const char* what) {
 
 void Drain(dv::KeyDecoder& d, std::vector<dv::Key>& keys) {
   while (auto k = d.Next()) {
-    Check(dv::IsDecodableKey(*k), "reported a key no keyboard gives");
+    Check(dvtest::IsDecodableKey(*k), "reported a key no keyboard gives");
     keys.push_back(*k);
   }
 }

@@ -25,10 +25,6 @@
 
 namespace dv {
 
-// True for every key the decoder can report: an ordinary key (code 1-255,
-// scan 0) or an extended one (code 0 and a scan code it knows).
-bool IsDecodableKey(const Key& key);
-
 // An answer of the terminal to one of the host's queries, taken out of the
 // input; whether it counts is for the host to say.
 struct TerminalReply {
@@ -67,7 +63,6 @@ class KeyDecoder {
   // The kitty keyboard protocol's key forms are read (the terminal was
   // told to send them).
   void SetKittyKeys(bool on) { kitty_ = on; }
-  bool KittyKeys() const { return kitty_; }
 
   // Replies to the host's queries, in the order they came; never keys.
   std::optional<TerminalReply> TakeReply();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/terminal/keys/AltKeys.h"
-#include "platform/terminal/keys/KeyDecoder.h"
 
 namespace dv::keyseq {
 
@@ -84,20 +83,3 @@ std::array<int, 2> Params(std::string_view p) {
 }
 
 }  // namespace dv::keyseq
-
-namespace dv {
-
-using namespace keyseq;
-
-bool IsDecodableKey(const Key& key) {
-  if (key.ch != 0) return key.scan == 0;
-  if (key.scan == scan::kCtrlAt || key.scan == scan::kShiftTab || IsAltScan(key.scan)) return true;
-  for (int b = 0; b < pckey::kExtendedBases; ++b) {
-    const pckey::Forms& f = pckey::kForms[static_cast<std::size_t>(b)];
-    if (key.scan == f.plain.scan || key.scan == f.shift.scan || key.scan == f.ctrl.scan || key.scan == f.alt.scan)
-      return true;
-  }
-  return false;
-}
-
-}  // namespace dv

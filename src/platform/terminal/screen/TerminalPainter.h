@@ -15,7 +15,7 @@
 
 namespace dv {
 
-// The terminal's control strings, expanded (padding included); an empty
+// The terminal's control strings, expanded (padding left out); an empty
 // string or function means the terminal lacks it.
 struct TerminalCaps {
   using Param1 = std::function<std::string(int)>;

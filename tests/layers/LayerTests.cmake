@@ -4,20 +4,21 @@
 # second. One layer a line:
 #   layer  header  the layers below it (that it may reach)
 set(DV_LAYER_TABLE
-  "dvconsole console/Host.h"
+  "dvtext text/Utf8.h"
+  "dvconsole console/Host.h dvtext"
   "dvposix platform/posix/SignalSets.h"
   "dvfiles platform/files/FileError.h dvposix"
   "dvmodel model/GameFile.h dvfiles"
-  "dveditor editor/Session.h dvconsole dvmodel dvfiles"
-  "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles"
-  "dvmemoryhost platform/memory/MemoryHost.h dvconsole"
-  "dvwin32 platform/win32/KeyEvents.h dvconsole"
-  "dvweb platform/web/BrowserKeys.h dvconsole"
-  "dvtermkeys platform/terminal/keys/KeyDecoder.h dvconsole"
-  "dvtermdevice platform/terminal/device/TerminalModes.h dvtermkeys dvconsole dvposix"
-  "dvtermscreen platform/terminal/screen/Terminfo.h dvtermdevice dvtermkeys dvconsole"
-  "dvterminal platform/terminal/TerminalHost.h dvtermscreen dvtermdevice dvtermkeys dvconsole"
-  "dvpatch patch/PatchText.h dvmodel dvfiles")
+  "dveditor editor/Session.h dvconsole dvmodel dvfiles dvtext"
+  "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles dvtext"
+  "dvmemoryhost platform/memory/MemoryHost.h dvconsole dvtext"
+  "dvwin32 platform/win32/KeyEvents.h dvconsole dvtext"
+  "dvweb platform/web/BrowserKeys.h dvconsole dvtext"
+  "dvtermkeys platform/terminal/keys/KeyDecoder.h dvconsole dvtext"
+  "dvtermdevice platform/terminal/device/TerminalModes.h dvtermkeys dvconsole dvposix dvtext"
+  "dvtermscreen platform/terminal/screen/Terminfo.h dvtermdevice dvtermkeys dvconsole dvtext"
+  "dvterminal platform/terminal/TerminalHost.h dvtermscreen dvtermdevice dvtermkeys dvconsole dvtext"
+  "dvpatch patch/PatchText.h dvmodel dvfiles dvtext")
 
 set(DV_LAYER_CASES "")
 foreach(row IN LISTS DV_LAYER_TABLE)

@@ -7,6 +7,7 @@
 #include "platform/terminal/keys/AltKeys.h"
 #include "platform/terminal/keys/KeySequences.h"
 #include "platform/terminal/keys/KittyKeys.h"
+#include "text/Utf8.h"
 
 namespace dv {
 
@@ -358,32 +359,11 @@ std::optional<TerminalReply> KeyDecoder::TakeReply() {
 }
 
 KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, Key& key) {
-  std::uint8_t lead = Byte(s[0]);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-  used = 1;
-  if (length == 0) return Parse::Drop;
-  char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return Parse::Partial;
-    std::uint8_t b = Byte(s[i]);
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (b < low || b > high) {
-      used = i;
-      return Parse::Drop;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  used = length;
-  auto typed = CharacterKey(c);
+  const utf8::Step step = utf8::Decode(s);
+  used = step.length;
+  if (step.kind == utf8::Step::Kind::Cut) return Parse::Partial;
+  if (step.kind == utf8::Step::Kind::Invalid) return Parse::Drop;
+  auto typed = CharacterKey(step.c);
   if (!typed) return Parse::Drop;
   key = *typed;
   return Parse::Key;

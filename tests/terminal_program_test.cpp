@@ -1,0 +1,266 @@
+// The real program on a pseudo-terminal as its controlling terminal: what
+// it sends a terminal that answers as kitty does, or not at all, how every
+// way it ends leaves the terminal, and what a terminal gone does to a run.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/PtyTerminal.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using dvtest::kAsk;
+using dvtest::Pty;
+using dvtest::SameModes;
+
+// The real program on a terminal that answers as kitty does, or not at all.
+
+const std::string kKittyAnswers = "\x1b[?0u\x1b[?2026;2$y\x1bP1$r2 q\x1b\\\x1b[?62;c";
+const std::string kPush = "\x1b[>1u", kPop = "\x1b[<u";
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct ProgramOnPty {
+  explicit ProgramOnPty(Pty& terminal) : pty(terminal) {
+    dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  }
+  void Start(std::vector<std::pair<std::string, std::string>> env = {}, const std::function<void()>& inChild = {}) {
+    pid = pty.Spawn(dir.path(), env, inChild);
+  }
+  bool Heard(const std::string& text, std::size_t times = 1) {
+    return dvtest::WaitUntil([&] { return Count(pty.Heard(), text) >= times; }, std::chrono::seconds(10));
+  }
+  // Keys once the program has read the last ones and its escape wait (25 ms)
+  // has run out since, so that an Esc stays a key of its own however slowly
+  // the program runs.
+  void Keys(std::string_view bytes) {
+    pty.Take();
+    dvtest::WaitUntil([&] { return pty.InputPending() == 0; }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    pty.Type(bytes);
+  }
+  ~ProgramOnPty() {
+    if (pid > 0) Pty::Reap(pid, std::chrono::milliseconds(0));  // a case that failed halfway
+  }
+  std::optional<int> End(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    std::optional<int> status = Pty::Reap(pid, deadline);
+    pid = -1;
+    return status;
+  }
+  std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
+
+  Pty& pty;
+  dvtest::TempDir dir;
+  pid_t pid = -1;
+};
+
+// The real binary with no controlling terminal at all (a new session): the
+// screen cannot open, the report goes to standard output, no key is awaited.
+TEST(TerminalProgram, NoTerminalAtAllIsAnIllegalFunctionCall) {
+  if (std::system("command -v setsid >/dev/null") != 0) GTEST_SKIP() << "setsid missing";
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  std::string cmd = "cd " + dir.path() + " && setsid -w " + DV_BINARY + " </dev/null >out.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  std::string out;
+  {
+    auto bytes = dvtest::ReadBytes(dir.file("out.txt"));
+    out.assign(bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(out.find("\r\nIllegal function call in line 0 of module "), 0u) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escapes in the report";
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
+}
+
+// The protocol's flags are pushed once, after the answer, and popped at
+// every end, the emergency one too; a stop pops them and the continue
+// pushes them again. Esc comes in its own form and needs no escape wait:
+// with ESCDELAY at ten seconds the run still ends at once.
+struct KittyEnd {
+  const char* id;  // the case's name in the test's
+  const char* name;
+  std::function<void(ProgramOnPty&)> end;
+  bool exited;
+  int code;  // exit code, or the signal
+  std::size_t pushes = 1;
+  bool noRoom = false;  // a file-size limit of 0
+};
+const KittyEnd kKittyEnds[] = {
+    {"FatalReport", "a fatal report (the save finds no room)",
+     [](ProgramOnPty& r) {
+       r.Keys("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");
+       r.Keys("\x1b[27u");
+       ASSERT_TRUE(r.Heard("DISCARD CHANGES", 2));  // the question
+       r.Keys("\r");
+       ASSERT_TRUE(r.Heard("Disk full") && r.Heard("Hit any key"));
+       r.Keys("x");
+     },
+     true, 255, 1, true},
+    {"Esc", "Esc", [](ProgramOnPty& r) { r.Keys("\x1b[27u"); }, true, 0},
+    {"CtrlCInTheDialog", "Ctrl+C in the dialog",
+     [](ProgramOnPty& r) {
+       r.Keys("\r");
+       r.Keys("\x1b[99;5u");
+       ASSERT_TRUE(r.Heard("*Break*"));
+       r.Keys("x");
+     },
+     true, 0},
+    {"Sigterm", "SIGTERM", [](ProgramOnPty& r) { kill(r.pid, SIGTERM); }, false, SIGTERM},
+    {"Sigsegv", "SIGSEGV", [](ProgramOnPty& r) { kill(r.pid, SIGSEGV); }, false, SIGSEGV},
+    {"StopAndContinue", "stop and continue",
+     [](ProgramOnPty& r) {
+       kill(r.pid, SIGTSTP);
+       ASSERT_TRUE(r.Heard(kPush, 2));
+       r.Keys("\x1b[27u");
+     },
+     true, 0, 2},
+};
+
+class KittyFlags : public testing::TestWithParam<KittyEnd> {};
+
+TEST_P(KittyFlags, PushedOncePoppedAtEveryEnd) {
+  const KittyEnd& c = GetParam();
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, kKittyAnswers);
+  ProgramOnPty run(pty);
+  run.Start({{"ESCDELAY", "10000"}}, [&c] {
+    rlimit none{0, 0};
+    if (c.noRoom) setrlimit(RLIMIT_FSIZE, &none);
+  });
+  ASSERT_TRUE(run.Heard(kPush)) << c.name;
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
+  c.end(run);
+  std::optional<int> status = run.End(std::chrono::seconds(5));
+  ASSERT_TRUE(status.has_value()) << c.name << ": still running";
+  if (c.exited) {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.code) << c.name << ": status " << *status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.code) << c.name << ": status " << *status;
+  }
+  pty.Take();
+  std::string all = pty.Heard();
+  EXPECT_EQ(Count(all, kPush), c.pushes) << c.name;
+  EXPECT_EQ(Count(all, kPop), c.pushes) << c.name;
+  EXPECT_GT(all.rfind(kPop), all.rfind(kPush)) << c.name;
+  EXPECT_LT(all.rfind(kPop), all.rfind("\x1b[?1049l")) << c.name << ": popped on the screen it was pushed on";
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalProgram, KittyFlags, testing::ValuesIn(kKittyEnds),
+                         [](const testing::TestParamInfo<KittyEnd>& info) { return std::string(info.param.id); });
+
+// A terminal that answers nothing: no push, and the escape wait as ever,
+// whatever answers are still outstanding. Esc at the menu ends the run; Esc
+// in the line editor erases the line (12 erased, 5 saved).
+TEST(TerminalProgram, SilentTerminalEscStillActs) {
+  {
+    Pty pty(50, 80, "xterm-256color");
+    ProgramOnPty run(pty);
+    run.Start();
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+    run.Keys("\x1b");
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(Count(pty.Heard(), kPush), 0u);
+  }
+  {
+    Pty pty(50, 80, "xterm-256color");
+    ProgramOnPty run(pty);
+    run.Start();
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+    for (std::string_view key : {"\r", "1", "2", "\x1b", "5", "\r", "\x1b", "\r"}) run.Keys(key);
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(run.Armor(), 5);
+  }
+}
+
+// The real program with a change made and the question up when its
+// terminal goes away: ended by the hang-up, or with 129 where it found the
+// terminal gone first (a shell shows 129 either way), and DOOM.EXE as it was.
+TEST(TerminalProgram, ATerminalGoneEndsTheRunWithNothingSaved) {
+  Pty pty(50, 80, "xterm-256color");
+  ProgramOnPty run(pty);
+  run.Start();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  const std::vector<std::uint8_t> before = dvtest::ReadBytes(run.dir.file("DOOM.EXE"));
+  for (std::string_view key : {"\r", "1", "2", "\r", "\x1b"}) run.Keys(key);
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2));
+  pty.HangUp();
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE((WIFEXITED(*status) && WEXITSTATUS(*status) == 129) ||
+              (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP))
+      << *status;
+  EXPECT_EQ(dvtest::ReadBytes(run.dir.file("DOOM.EXE")), before);
+}
+
+// Answers that come late, after the run already ended (Esc typed ahead):
+// the end reads them, so none reaches the next program on the terminal
+// and none is echoed there.
+TEST(TerminalProgram, LateAnswersDoNotReachTheNextReader) {
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(20));
+  pty.Type("\x1b");
+  ProgramOnPty run(pty);
+  run.Start({{"ESCDELAY", "1"}});  // over before the answers come
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // anything later would have come by now
+  pty.Take();
+  std::string shown = pty.Heard();
+  EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << "left for the next reader";
+  std::size_t end = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(shown.find("^[", end), std::string::npos) << "echoed: " << dvtest::Escaped(shown.substr(end));
+}
+
+// The real program: a paste that looks like the shape answer in the dialog
+// types nothing, and the end puts back the shape the terminal reported.
+TEST(TerminalProgram, APastedShapeAnswerIsNoAnswer) {
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r4 q\x1b\\\x1b[?62;22c");
+  ProgramOnPty run(pty);
+  run.Start();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  run.Keys("\r");
+  run.Keys("\x1bP1$r6 q\x1b\\");
+  run.Keys("\x03");
+  ASSERT_TRUE(run.Heard("*Break*"));
+  run.Keys("x");
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  pty.Take();
+  std::string all = pty.Heard();
+  EXPECT_NE(all.find("\x1b[4 q"), std::string::npos) << "the shape reported";
+  EXPECT_EQ(all.find("\x1b[6 q"), std::string::npos) << "the shape pasted";
+  std::size_t dialog = all.find("ENTER VALUE");
+  ASSERT_NE(dialog, std::string::npos);
+  EXPECT_EQ(all.find("6 q", dialog), std::string::npos) << "typed as text";
+  EXPECT_EQ(all.find("Redo", dialog), std::string::npos);
+}
+
+}  // namespace

@@ -55,3 +55,16 @@ foreach(case IN LISTS DV_LAYER_CASES)
                    -DHEADER=${header} -DEXPECT=${expect} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layers/${work}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/Probe.cmake)
 endforeach()
+
+# The terminal's key layer reaches no descriptor or signal, not even through
+# a system header it may include.
+if(TARGET dvtermkeys)
+  add_test(NAME layers/dvtermkeys/calls-no-system
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:dvtermkeys>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/NoSystem.cmake)
+  # The same check on the device layer, which does: the check can fail.
+  add_test(NAME layers/dvtermdevice/calls-the-system
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:dvtermdevice>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/NoSystem.cmake)
+  set_tests_properties(layers/dvtermdevice/calls-the-system PROPERTIES WILL_FAIL TRUE)
+endif()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -96,7 +97,7 @@ TEST(TerminalProgram, NoTerminalAtAllIsAnIllegalFunctionCall) {
 // pushes them again. Esc comes in its own form and needs no escape wait:
 // with ESCDELAY at ten seconds the run still ends at once.
 struct KittyEnd {
-  const char* id;  // the case's name in the test's
+  const char* id;  // in the test's name
   const char* name;
   std::function<void(ProgramOnPty&)> end;
   bool exited;
@@ -134,6 +135,8 @@ const KittyEnd kKittyEnds[] = {
      },
      true, 0, 2},
 };
+
+void PrintTo(const KittyEnd& end, std::ostream* os) { *os << end.name; }
 
 class KittyFlags : public testing::TestWithParam<KittyEnd> {};
 

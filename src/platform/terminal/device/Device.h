@@ -42,7 +42,6 @@ class Device {
   // is up, and the break key is taken away for good once it is given back.
   void DisableBreak(bool now);
   void RestoreBreak();
-  bool BreakOff() const { return breakOff_; }
 
  private:
   using Step = TerminalModes::Step;

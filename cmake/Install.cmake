@@ -120,13 +120,19 @@ endif()
 include(CPack)
 
 if(DV_TESTS)
-  add_test(NAME man_page_lint
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-man.sh
-                   ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1
-                   ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues-make-sample.1
-                   ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues-patch.1)
+  # The sanitizer build's package is not the one shipped: there only its
+  # programs are run; lintian, the metadata and the pages are the plain build's.
+  set(dv_deb_checks --programs-only)
+  if(NOT DV_SANITIZE)
+    set(dv_deb_checks "")
+    add_test(NAME man_page_lint
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-man.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues.1
+                     ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues-make-sample.1
+                     ${CMAKE_CURRENT_SOURCE_DIR}/man/doomvalues-patch.1)
+  endif()
   add_test(NAME debian_package
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check-deb.sh
-                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${dv_deb_checks})
   set_tests_properties(debian_package PROPERTIES TIMEOUT 180)
 endif()

@@ -1,8 +1,8 @@
 // The whole program on the memory host, driven by an arbitrary key stream, on
 // a real DOOM.EXE in a scratch directory. After every run the file is either
-// untouched, or holds exactly the values the panel last showed with the patch
-// in place, and nothing else in it has changed. The run ends with 0, 255 or
-// 129 (keys ran out) and leaves the screen and break key restored.
+// untouched, or holds exactly the values the panel last showed with the fixed
+// bytes in place, and nothing else in it has changed. The run ends with 0, 255
+// or 129 (keys ran out) and leaves the screen and break key restored.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
@@ -44,7 +44,7 @@ void Put(Bytes& file, std::size_t offset, std::uint32_t value, int count) {
 const Bytes& Sample() {
   static const Bytes bytes = [] {
     Bytes b(kSampleSize, 0x90);
-    const dv::GameValues& v = dv::ValuePresets[0];
+    const dv::GameValues& v = dv::kValuePresets[0];
     Put(b, 324776, static_cast<std::uint16_t>(v[dv::ValueId::InitialArmor]), 2);
     Put(b, 324783, static_cast<std::uint16_t>(v[dv::ValueId::InitialHealth]), 2);
     Put(b, 324820, static_cast<std::uint32_t>(v[dv::ValueId::InitialBullets]), 4);
@@ -222,11 +222,11 @@ constexpr std::array<std::pair<std::size_t, int>, 11> kPanelItems{{
 bool InEntryRange(std::size_t item, std::int64_t v) { return v >= 0 && v <= (item < 2 ? 200 : 1000000); }
 
 // The file the save must leave: the one before, lengthened with zeros where
-// needed, with the patch and the values at their places.
+// needed, with the fixed bytes and the values at their places.
 Bytes Saved(const Bytes& before, const PanelValues& values) {
   Bytes want = before;
   if (want.size() < kSampleSize) want.resize(kSampleSize, 0);
-  for (std::size_t i = 0; i < dv::SavePatch.size(); ++i) want[324772 + i] = dv::SavePatch[i];
+  for (std::size_t i = 0; i < dv::kFixedBytes.size(); ++i) want[324772 + i] = dv::kFixedBytes[i];
   for (std::size_t k = 0; k < kPanelItems.size(); ++k)
     Put(want, kPanelItems[k].first, static_cast<std::uint32_t>(values[k]), kPanelItems[k].second);
   return want;
@@ -318,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != 0) Fail("file changed by a run that did not end normally");
   if (after.size() != std::max(original.size(), kSampleSize)) Fail("file size after the save");
   const PanelValues saved = ValuesIn(after);
-  if (after != Saved(original, saved)) Fail("save wrote outside its twelve items or left out the patch");
+  if (after != Saved(original, saved)) Fail("save wrote outside its twelve items or left out the fixed bytes");
   if (!typeAhead) {
     if (!host.lastShown) Fail("saved without the panel ever shown");
     if (saved != *host.lastShown) Fail("saved values differ from the panel shown last");

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (typed->size() > line.size()) std::abort();
 
-  std::string filtered = dv::FilterChars(*typed, dv::AllowedChars);
+  std::string filtered = dv::FilterChars(*typed, dv::kAllowedChars);
   for (char c : filtered)
-    if (dv::AllowedChars.find(c) == std::string_view::npos) std::abort();
+    if (dv::kAllowedChars.find(c) == std::string_view::npos) std::abort();
 
   double candidate = dv::CandidateValue(filtered);
   if (std::isnan(candidate) || candidate != std::floor(candidate)) std::abort();

@@ -28,7 +28,7 @@ struct Step {
   Step() {
     s.console.SetScreenSize(80, 50);
     s.console.ClearScreen();
-    s.GameValues = AllSevens();
+    s.values = AllSevens();
   }
   MemoryHost host;
   Session s{host};
@@ -47,8 +47,8 @@ TEST_P(EditItem, WritesItsFieldFromADialogOnItsRow) {
 
   GameValues want = AllSevens();
   dvtest::SetFieldByName(want, known.name, 123);
-  EXPECT_EQ(step.s.GameValues, want);
-  EXPECT_TRUE(step.s.ChangesPending);
+  EXPECT_EQ(step.s.values, want);
+  EXPECT_TRUE(step.s.changesPending);
 
   // The dialog's frame: rows 13 + item to 15 + item, columns 18 to 48 for the
   // 16-bit values, to 50 for the rest; its input on the item's row.
@@ -78,7 +78,7 @@ TEST_P(EditItem, TakesItsMaximumAndNothingAbove) {
   EXPECT_EQ(dvtest::RowText(step.host.frames[2].cells, 13 + item + 1, 19, 47), "INVALID ENTRY, PRESS A KEY...");
   GameValues want = AllSevens();
   dvtest::SetFieldByName(want, known.name, known.max);
-  EXPECT_EQ(step.s.GameValues, want);
+  EXPECT_EQ(step.s.values, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, EditItem, ::testing::Range(1, 12),
@@ -91,7 +91,7 @@ std::string MenuRow(const CellGrid& cells, int row, int left = 1) {
 
 TEST(Commands, EscAsksAboutChangesBesideTheMainMenu) {
   Step step;
-  step.s.ChangesPending = true;
+  step.s.changesPending = true;
   step.host.Press(kEsc);
   step.host.Press(kEsc);
   EXPECT_EQ(RunMenuCommand(step.s), NextStep::Quit);

@@ -1,7 +1,11 @@
 // The console's write rules, colours and argument checks on the in-memory host.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "console/ConsoleError.h"
+#include "console/Cp437.h"
 #include "console/ScreenRoutines.h"
 #include "console/TextConsole.h"
 #include "platform/memory/MemoryHost.h"
@@ -175,6 +179,34 @@ TEST(ConsoleKeys, PollKeyTakesTheKeysInOrderAndNeverWaits) {
   EXPECT_EQ(console.PollKey(), (Key{0, 0}));
   EXPECT_EQ(console.PollKey(), std::nullopt);
   EXPECT_EQ(host.waits, 1);
+}
+
+// Characters as the published code page 437 mapping gives them, written out
+// apart from the program's table.
+TEST(Cp437, TypedCharactersGiveTheirCodes) {
+  const struct {
+    char32_t typed;
+    std::optional<std::uint8_t> code;
+  } cases[] = {
+      {U'A', 0x41},
+      {U'~', 0x7E},
+      {U'\u00C7', 0x80},  // Ç
+      {U'\u00A2', 0x9B},  // ¢
+      {U'\u2591', 0xB0},  // ░
+      {U'\u2554', 0xC9},  // ╔
+      {U'\u2588', 0xDB},  // █
+      {U'\u00DF', 0xE1},  // ß
+      {U'\u00B5', 0xE6},  // µ
+      {U'\u00B0', 0xF8},  // °
+      {U'\u00B7', 0xFA},  // ·
+      {U'\u00A0', 0xFF},  // the no-break space
+      // The glyphs of the control codes are shown, not typed.
+      {U'\u263A', std::nullopt},  // ☺, the glyph of code 1
+      {U'\u2302', std::nullopt},  // ⌂, the glyph of code 127
+      {U'\u0085', std::nullopt},  // a C1 control
+      {U'\u20AC', std::nullopt},  // €, not in the code page
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437FromUnicode(c.typed), c.code) << std::hex << std::uint32_t{c.typed};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/GameFile.h"
 #include "model/GameValues.h"
 #include "support/EndingSignals.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -25,10 +26,11 @@ volatile sig_atomic_t gHandled = 0;
 int gSnoop = -1;  // a second descriptor on DOOM.EXE
 unsigned char gSeen[84];
 
-// The patch and the eleven items as the file holds them when the handler runs.
+// The fixed bytes and the eleven items as the file holds them when the handler runs.
 void ReadItems(int fd, unsigned char* out) {
-  (void)!pread(fd, out, 52, 324772);       // patch up to the initial bullets
-  (void)!pread(fd, out + 52, 32, 548348);  // the ammunition block
+  // From the fixed bytes up to the initial bullets, then the ammunition block.
+  (void)!pread(fd, out, 52, dvtest::kFixedBytesOffset);
+  (void)!pread(fd, out + 52, 32, static_cast<off_t>(dvtest::Known("MaxBullets").offset));
 }
 
 void OnSignal(int) {
@@ -54,19 +56,20 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
   // The mechanism first: a plain write outside a save is followed by the
   // handler before the next statement.
   const unsigned char same = 0x90;
-  file.WriteAt(1, 1, &same);
+  file.WriteAt(0, 1, &same);
   if (gHandled != 1) return "precondition: a write did not raise the signal at once (" + std::to_string(gHandled) + ")";
 
   gHandled = 0;
-  GameValues v = ValuePresets[1];
+  GameValues v = kValuePresets[1];
   SaveValues(file, v);
   if (gHandled != 1) return "the signal was acted on " + std::to_string(gHandled) + " times during the save";
 
   unsigned char done[84];
   ReadItems(gSnoop, done);
   if (std::memcmp(done, gSeen, sizeof done) != 0) return "the handler ran before the save was complete";
-  const unsigned char patch[] = {0x00, 0xC7, 0x45, 0x2E, 200, 0};
-  if (std::memcmp(done, patch, sizeof patch) != 0) return "the save did not write the patch and armour";
+  const unsigned char fixedAndArmor[] = {0x00, 0xC7, 0x45, 0x2E, 200, 0};
+  if (std::memcmp(done, fixedAndArmor, sizeof fixedAndArmor) != 0)
+    return "the save did not write the fixed bytes and armour";
   return "";
 }
 

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@
 
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 
 namespace dv {
@@ -125,15 +127,18 @@ BinaryResult RunBinary(const std::string& dir) {
 }
 
 // What a save of the super preset leaves, cut off after `bytesWritten` bytes
-// of the writes in their order (patch first).
+// of the writes in their order (the fixed bytes first, then by offset).
 Bytes SuperSaveCutAt(Bytes b, std::size_t bytesWritten) {
   struct W {
     std::size_t offset;
     int bytes;
     std::uint32_t value;
-  } writes[] = {{324772, 4, 0x2E45C700}, {324776, 2, 200},     {324783, 2, 200},     {324820, 4, 1000000},
-                {548348, 4, 1000000},    {548352, 4, 1000000}, {548356, 4, 1000000}, {548360, 4, 1000000},
-                {548364, 4, 1000000},    {548368, 4, 1000000}, {548372, 4, 1000000}, {548376, 4, 1000000}};
+  };
+  std::vector<W> writes;
+  for (const dvtest::KnownValue& k : dvtest::kKnownValues)
+    writes.push_back({k.offset, k.bytes, static_cast<std::uint32_t>(k.presets[1])});
+  std::sort(writes.begin(), writes.end(), [](const W& a, const W& b) { return a.offset < b.offset; });
+  writes.insert(writes.begin(), W{dvtest::kFixedBytesOffset, 4, 0x2E45C700});
   for (const W& w : writes)
     for (int i = 0; i < w.bytes && bytesWritten > 0; ++i, --bytesWritten) {
       if (b.size() <= w.offset + static_cast<std::size_t>(i)) b.resize(w.offset + static_cast<std::size_t>(i) + 1, 0);
@@ -352,7 +357,7 @@ TEST(FileFailure, ARunningProgramsImageIsPermissionDenied) {
     if (access(p, X_OK) == 0) sleeper = p;
   ASSERT_FALSE(sleeper.empty());
   std::filesystem::copy_file(sleeper, file);
-  ASSERT_EQ(truncate(file.c_str(), 548380), 0);
+  ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(dvtest::kFullSize)), 0);
   ASSERT_EQ(chmod(file.c_str(), 0755), 0);
   const Bytes before = dvtest::ReadBytes(file);
 
@@ -432,7 +437,7 @@ class ReadOnlyFile : public ::testing::Test {
   Bytes sample = dvtest::SampleBytes();
   void SetUp() override { dvtest::WriteBytes(file, sample); }
 
-  // Loaded and shown, then refused at the patch: nothing written.
+  // Loaded and shown, then refused at the fixed bytes: nothing written.
   void ExpectShownThenRefusedAtTheFirstWrite(const Outcome& o) {
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kAccess));
@@ -523,8 +528,9 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
     dvtest::ChildResult child = dvtest::InChild([&] {
       signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
+      const rlim_t cut = dvtest::Known("MaxBullets").offset + into;
       struct rlimit limit {
-        548348 + into, 548348 + into
+        cut, cut
       };
       setrlimit(RLIMIT_FSIZE, &limit);
       return Encode(RunEditor(dir.path(), kSuperThenSave));
@@ -549,14 +555,14 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   const std::string copy = results.file("after");
   const Bytes sample = dvtest::SampleBytes();
   const long page = sysconf(_SC_PAGESIZE);
-  const std::size_t first = 324772 / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  const std::size_t first = dvtest::kFixedBytesOffset / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
   dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
     if (unshare(CLONE_NEWNS) != 0) return std::string("skip: unshare: ") + strerror(errno);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts failed";
     if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) return "tmpfs failed";
     const std::string file = dir.file("DOOM.EXE");
     int fd = open(file.c_str(), O_RDWR | O_CREAT, 0644);
-    if (fd < 0 || ftruncate(fd, 548380) != 0) return "sparse file failed";
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(dvtest::kFullSize)) != 0) return "sparse file failed";
     if (pwrite(fd, sample.data() + first, static_cast<std::size_t>(page), static_cast<off_t>(first)) != page)
       return "page write failed";
     close(fd);
@@ -581,7 +587,7 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   EXPECT_EQ(o.code, 255);
   EXPECT_TRUE(IsReport(o.out, kDiskFull));
   // The file as it was made (zeros but for one page), plus the first four writes.
-  Bytes made(548380, 0);
+  Bytes made(dvtest::kFullSize, 0);
   std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
             sample.begin() + static_cast<std::ptrdiff_t>(first) + page,
             made.begin() + static_cast<std::ptrdiff_t>(first));

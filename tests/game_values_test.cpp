@@ -7,7 +7,6 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,10 +23,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using dvtest::FieldByName;
+using dvtest::kFixedBytesOffset;
 using dvtest::kFullSize;
 using dvtest::kKnownValues;
+using dvtest::Known;
 using dvtest::KnownValue;
-using dvtest::kPatchOffset;
 using dvtest::PutLE;
 
 // Every byte different from its neighbours, so a misplaced byte is noticed.
@@ -81,20 +81,23 @@ class GameValuesFile : public ::testing::Test {
   }
 };
 
-TEST_F(GameValuesFile, SaveWritesThePatchAndEachFieldAtItsPlaceAndNothingElse) {
+TEST_F(GameValuesFile, SaveWritesTheFixedBytesAndEachFieldAtItsPlaceAndNothingElse) {
   const Bytes before = Pattern(kFullSize + 1000);
   const GameValues v = Distinct();
   const Bytes after = Save(before, v);
   ASSERT_EQ(after.size(), before.size());
 
-  // The patch and InitialArmor: six consecutive bytes.
-  EXPECT_EQ(Bytes(after.begin() + 324772, after.begin() + 324778), (Bytes{0x00, 0xC7, 0x45, 0x2E, 0x02, 0x01}));
-  EXPECT_EQ(after[324783], 0x64);
-  EXPECT_EQ(after[324784], 0x00);
-  EXPECT_EQ(Bytes(after.begin() + 548352, after.begin() + 548356), (Bytes{0x40, 0x42, 0x0F, 0x00}));  // MaxShells
+  // The fixed bytes and InitialArmor: six consecutive bytes.
+  const auto at = [&](std::size_t offset, std::size_t count) {
+    return Bytes(after.begin() + static_cast<std::ptrdiff_t>(offset),
+                 after.begin() + static_cast<std::ptrdiff_t>(offset + count));
+  };
+  EXPECT_EQ(at(kFixedBytesOffset, 6), (Bytes{0x00, 0xC7, 0x45, 0x2E, 0x02, 0x01}));
+  EXPECT_EQ(at(Known("InitialHealth").offset, 2), (Bytes{0x64, 0x00}));
+  EXPECT_EQ(at(Known("MaxShells").offset, 4), (Bytes{0x40, 0x42, 0x0F, 0x00}));
 
   Bytes want = before;
-  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  PutLE(want, kFixedBytesOffset, 0x2E45C700, 4);
   PutAll(want, v);
   for (std::size_t i = 0; i < want.size(); ++i)
     if (after[i] != want[i])
@@ -108,8 +111,8 @@ TEST_F(GameValuesFile, LoadTakesEachFieldFromItsPlace) {
   EXPECT_EQ(Load(content), v);
 
   // Any bit pattern is accepted: 0xFF 0xFF is -1, 0x80000000 the lowest.
-  PutLE(content, 324776, 0xFFFF, 2);
-  PutLE(content, 548376, 0x80000000, 4);
+  PutLE(content, Known("InitialArmor").offset, 0xFFFF, 2);
+  PutLE(content, Known("ItemRockets").offset, 0x80000000, 4);
   GameValues odd = Load(content);
   EXPECT_EQ(odd[ValueId::InitialArmor], -1);
   EXPECT_EQ(odd[ValueId::ItemRockets], INT32_MIN);
@@ -158,14 +161,15 @@ TEST_P(GameValuesShortFile, KeepsTheLowBytesOfACutItemAndZerosTheRest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, GameValuesShortFile,
-                         ::testing::Values(ShortFile{0, "empty"},
-                                           ShortFile{324777, "InitialArmor cut after its low byte"},
-                                           ShortFile{324778, "InitialArmor whole, the rest missing"},
-                                           ShortFile{324823, "InitialBullets cut after three bytes"},
-                                           ShortFile{548350, "MaxBullets cut after two bytes"},
-                                           ShortFile{548379, "ItemRockets cut after three bytes"}),
-                         [](const auto& info) { return "Size" + std::to_string(info.param.size); });
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, GameValuesShortFile,
+    ::testing::Values(ShortFile{0, "empty"},
+                      ShortFile{Known("InitialArmor").offset + 1, "InitialArmor cut after its low byte"},
+                      ShortFile{Known("InitialArmor").offset + 2, "InitialArmor whole, the rest missing"},
+                      ShortFile{Known("InitialBullets").offset + 3, "InitialBullets cut after three bytes"},
+                      ShortFile{Known("MaxBullets").offset + 2, "MaxBullets cut after two bytes"},
+                      ShortFile{Known("ItemRockets").offset + 3, "ItemRockets cut after three bytes"}),
+    [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
 TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   EXPECT_EQ(Load({}), GameValues{});
@@ -173,7 +177,7 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
   const Bytes after = Save({}, v);
   ASSERT_EQ(after.size(), kFullSize);
   Bytes want(kFullSize, 0);  // what lies between the items: never written
-  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  PutLE(want, kFixedBytesOffset, 0x2E45C700, 4);
   PutAll(want, v);
   EXPECT_TRUE(after == want);
 }
@@ -186,8 +190,9 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsWhatWasWritten) {
   dvtest::WriteBytes(path, before);
   dvtest::ChildResult child = dvtest::InChild([&] {
     signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
+    const rlim_t cut = Known("MaxBullets").offset + 2;
     struct rlimit limit {
-      548350, 548350
+      cut, cut
     };
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string result;
@@ -207,48 +212,16 @@ TEST_F(GameValuesFile, ASaveThatFailsKeepsWhatWasWritten) {
 
   Bytes want = before;
   const GameValues v = Distinct();
-  PutLE(want, kPatchOffset, 0x2E45C700, 4);
+  PutLE(want, kFixedBytesOffset, 0x2E45C700, 4);
   // In file order: the three player values, then two bytes of MaxBullets.
   for (const char* name : {"InitialArmor", "InitialHealth", "InitialBullets"}) {
-    const KnownValue& k = *std::find_if(kKnownValues.begin(), kKnownValues.end(),
-                                        [&](const KnownValue& known) { return known.name == std::string_view(name); });
-    PutLE(want, k.offset, FieldByName(v, name), k.bytes);
+    PutLE(want, Known(name).offset, FieldByName(v, name), Known(name).bytes);
   }
-  PutLE(want, 548348, v[ValueId::MaxBullets], 2);  // the two bytes below the limit
+  PutLE(want, Known("MaxBullets").offset, v[ValueId::MaxBullets], 2);  // the two bytes below the limit
   EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
 
 #endif
-
-class BadRecordNumber : public GameValuesFile, public ::testing::WithParamInterface<long> {};
-
-TEST_P(BadRecordNumber, IsRefusedForReadAndWriteAndTouchesNothing) {
-  const long position = GetParam();
-  dvtest::WriteBytes(path, Pattern(16));
-  GameFile file;
-  file.Open(dir.path());
-  std::uint8_t byte = 0;
-  try {
-    file.ReadAt(position, 1, &byte);
-    ADD_FAILURE() << "read at " << position;
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.message, "Bad record number");
-  }
-  try {
-    file.WriteAt(position, 1, &byte);
-    ADD_FAILURE() << "write at " << position;
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.message, "Bad record number");
-  }
-  file.ReadAt(1, 1, &byte);  // position 1 is the first byte
-  EXPECT_EQ(byte, Pattern(16)[0]);
-  file.Close();
-  EXPECT_EQ(dvtest::ReadBytes(path), Pattern(16));
-}
-
-INSTANTIATE_TEST_SUITE_P(BelowOne, BadRecordNumber, ::testing::Values(0L, -1L), [](const auto& info) {
-  return info.param == 0 ? std::string("Zero") : "Minus" + std::to_string(-info.param);
-});
 
 // Each row of the program's table agrees with what the tests know of that
 // value.
@@ -257,8 +230,7 @@ class ValueTableRow : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(ValueTableRow, AgreesWithTheTestsTable) {
   const KnownValue& known = kKnownValues[GetParam()];
   const ValueInfo& row = kValueTable[GetParam()];
-  EXPECT_EQ(&Info(row.id), &row) << "menu order";
-  EXPECT_EQ(row.Offset(), static_cast<long>(known.offset));
+  EXPECT_EQ(row.offset, known.offset);
   EXPECT_EQ(row.Bytes(), static_cast<std::size_t>(known.bytes));
   EXPECT_EQ(row.range.min, 0);
   EXPECT_EQ(row.range.max, known.max);

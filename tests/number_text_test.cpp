@@ -111,12 +111,8 @@ TEST(SignedNumberText, SevenDigitsAcrossTheRange) {
 }
 
 TEST(SignedNumberText, WholeRealsLookLikeIntegers) {
-  for (std::int32_t v : {0, 1, -1, 5, 200, -32768, 32767, 1000000, 9999999, -9999999}) {
+  for (std::int32_t v : {0, 1, -1, 5, 200, -32768, 32767, 1000000, 9999999, -9999999})
     EXPECT_EQ(SignedNumberText(static_cast<float>(v)), SignedNumberText(v)) << v;
-    if (v >= -32768 && v <= 32767) {
-      EXPECT_EQ(SignedNumberText(static_cast<std::int16_t>(v)), SignedNumberText(v)) << v;
-    }
-  }
 }
 
 TEST(FieldText, RoundingAlignmentAndOverflow) {

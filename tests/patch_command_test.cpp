@@ -22,6 +22,7 @@
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/CommandRun.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 #include "support/TmuxPane.h"
 
@@ -31,28 +32,27 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Values = std::array<std::int64_t, 11>;  // panel order
 
-// Where the eleven values live, as file offsets, in panel order.
-struct Slot {
-  std::size_t offset;
-  int bytes;
-};
-constexpr Slot kSlots[] = {{324776, 2}, {324783, 2}, {324820, 4}, {548348, 4}, {548364, 4}, {548352, 4},
-                           {548368, 4}, {548360, 4}, {548376, 4}, {548356, 4}, {548372, 4}};
-constexpr std::size_t kFixedBytesOffset = 324772;
-const Values kSampleValues{0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20};
+using dvtest::kKnownValues;
+using dvtest::Known;
 
+const Values kSampleValues = [] {
+  Values values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = kKnownValues[i].presets[0];
+  return values;
+}();
+// Where the ammunition block begins.
+constexpr std::size_t kAmmoBlock = Known("MaxBullets").offset;
+
+// All eleven: a value left out of the braces is written as 0.
 Bytes WithValues(Bytes bytes, const Values& values) {
   for (std::size_t i = 0; i < values.size(); ++i)
-    for (int b = 0; b < kSlots[i].bytes; ++b)
-      bytes.at(kSlots[i].offset + static_cast<std::size_t>(b)) =
-          static_cast<std::uint8_t>(static_cast<std::uint64_t>(values[i]) >> (8 * b));
+    dvtest::PutLE(bytes, kKnownValues[i].offset, values[i], kKnownValues[i].bytes);
   return bytes;
 }
 
 // What a save of `values` leaves in `bytes`, as the file's layout says.
 Bytes Saved(Bytes bytes, const Values& values) {
-  const std::uint8_t fixed[] = {0x00, 0xC7, 0x45, 0x2E};
-  std::copy(std::begin(fixed), std::end(fixed), bytes.begin() + kFixedBytesOffset);
+  std::copy(dvtest::kFixedBytes.begin(), dvtest::kFixedBytes.end(), bytes.begin() + dvtest::kFixedBytesOffset);
   return WithValues(std::move(bytes), values);
 }
 
@@ -163,7 +163,9 @@ TEST(PatchCommand, ShowReadsAsTheEditorReads) {
   } cases[] = {
       {"empty file", {}, {}},
       // Ends after the low byte of the health: the high byte reads as zero.
-      {"ends inside a value", Cut(WithValues(dvtest::SampleBytes(), {0, 0x1234}), 324784), {0, 0x34}},
+      {"ends inside a value",
+       Cut(WithValues(dvtest::SampleBytes(), {0, 0x1234}), Known("InitialHealth").offset + 1),
+       {0, 0x34}},
       {"negatives and widest",
        WithValues(dvtest::SampleBytes(), {-1, -32768, -2147483648LL, 2147483647, -7}),
        {-1, -32768, -2147483648LL, 2147483647, -7}},
@@ -425,7 +427,7 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   // the first four writes land, the fifth would lengthen the file.
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
-  dvtest::WriteBytes(dir.file("DOOM.EXE"), Cut(sample, 548348));
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), Cut(sample, kAmmoBlock));
   const std::string text = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n";
   dvtest::CommandOptions o;
   o.directory = dir.path();
@@ -433,7 +435,7 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   o.beforeExec = [] {
     signal(SIGXFSZ, SIG_DFL);  // as a shell would leave it
     struct rlimit limit {
-      548348, 548348
+      kAmmoBlock, kAmmoBlock
     };
     setrlimit(RLIMIT_FSIZE, &limit);
   };
@@ -443,7 +445,7 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   EXPECT_EQ(r.err,
             "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
             "restore your copy\n");
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), 548348));
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), kAmmoBlock));
 }
 
 // No descriptor to spare once standard output is made safe again: each
@@ -604,7 +606,7 @@ TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
   Bytes want = sample;
   if (c.fourWritesLanded) {
     const Bytes saved = Saved(sample, {0, 5, 6, 200, 10, 50, 4, 50, 1, 300, 20});
-    std::copy(saved.begin(), saved.begin() + 548348, want.begin());
+    std::copy(saved.begin(), saved.begin() + kAmmoBlock, want.begin());
   }
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == want);
   if (!c.stderrClosed) {
@@ -617,7 +619,7 @@ TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
-                         ::testing::Values(MessageCase{"StandardErrorClosed", 548348, true, false, true},
+                         ::testing::Values(MessageCase{"StandardErrorClosed", kAmmoBlock, true, false, true},
                                            MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false, false},
                                            MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -122,11 +122,11 @@ TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
 // The address names the file as well as the line: raise sites on the same
 // line of different files are told apart.
 TEST(ProgramCore, SitesOnTheSameLineOfDifferentFilesHaveDifferentAddresses) {
-  const SourceLocation site = SourceLocation::current();
-  const std::string here = FatalReportText(FatalError(msg::kDiskFull, site));
+  const unsigned line = __LINE__;
+  const std::string here = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(__FILE__, line)));
   EXPECT_EQ(here.substr(0, 13), "\r\nDisk full i");
   for (const char* other : {"GameFile.cpp", "GameValues.cpp", "TextConsole.cpp"}) {
-    const std::string there = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(other, site.line())));
+    const std::string there = FatalReportText(FatalError(msg::kDiskFull, CodeAddress::Of(other, line)));
     EXPECT_NE(there, here) << other;
     EXPECT_EQ(there.size(), here.size()) << other;
   }

@@ -26,7 +26,7 @@ using dvtest::Saved;
 using dvtest::Typed;
 using dvtest::WithValues;
 
-const std::vector<std::int64_t> kSampleValues{0, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20};
+const std::vector<std::int64_t> kSampleValues = dvtest::SampleValues();
 
 ::testing::AssertionResult SameBytes(const Bytes& got, const Bytes& want) {
   if (got.size() != want.size())
@@ -149,8 +149,12 @@ TEST(ProgramRun, OneEditSavedThroughTheExitQuestion) {
   ASSERT_EQ(run.host.frames.size(), 4u);
   EXPECT_EQ(dvtest::RowText(run.host.frames[2].cells, 7, 2, 23), "MAX SHELLS     :  75  ");
   Bytes file = run.File();
-  EXPECT_EQ(Bytes(file.begin() + 548352, file.begin() + 548356), (Bytes{0x4B, 0x00, 0x00, 0x00}));
-  EXPECT_EQ(Bytes(file.begin() + 324772, file.begin() + 324778), (Bytes{0x00, 0xC7, 0x45, 0x2E, 0x00, 0x00}));
+  const auto at = [&](std::size_t offset, std::size_t count) {
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                 file.begin() + static_cast<std::ptrdiff_t>(offset + count));
+  };
+  EXPECT_EQ(at(dvtest::Known("MaxShells").offset, 4), (Bytes{0x4B, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(at(dvtest::kFixedBytesOffset, 6), (Bytes{0x00, 0xC7, 0x45, 0x2E, 0x00, 0x00}));
   auto values = kSampleValues;
   values[5] = 75;
   EXPECT_TRUE(SameBytes(file, Saved(run.start, values)));

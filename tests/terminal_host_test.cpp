@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -530,6 +532,68 @@ TEST(TerminalHost, StopSignalsAndHangUpEndTheWait) {
   }
 }
 
+// The read calls of this process so far, from the kernel's count; the read
+// of the count itself shows in the next one.
+long ReadCalls() {
+  char text[1024];
+  int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  const char* at = std::strstr(text, "syscr: ");
+  return at ? std::atol(at + 7) : -1;
+}
+
+// The end's wait for the terminal's answers stops at the first read that
+// finds the terminal gone, whether it gave an end of file (the far side
+// closed) or failed with EIO and gave none (here a read from outside the
+// terminal's foreground group with SIGTTIN ignored): the screen is put back
+// at once, not when the wait's deadline has passed.
+TEST(TerminalHost, TheEndsWaitStopsAtATerminalGone) {
+  ASSERT_GE(ReadCalls(), 0) << "no read count in /proc/self/io";
+  {
+    Pty pty(50, 80, "xterm");
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    pty.HangUp();
+    const long before = ReadCalls();
+    host.RestoreScreen();
+    EXPECT_EQ(ReadCalls() - before - 1, 1) << "reads after an end of file";
+  }
+  {
+    Pty pty(50, 80, "xterm");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      int tty = open(pty.name().c_str(), O_RDWR);
+      if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+      pid_t background = fork();
+      if (background == 0) {
+        setpgid(0, 0);
+        signal(SIGTTIN, SIG_IGN);
+        signal(SIGTTOU, SIG_IGN);
+        char c;
+        if (read(tty, &c, 1) != -1 || errno != EIO) _exit(125);
+        TerminalHost host(pty.name());
+        if (!host.OpenScreen()) _exit(124);
+        const long before = ReadCalls();
+        host.RestoreScreen();
+        _exit(static_cast<int>(std::clamp(ReadCalls() - before - 1, 0L, 100L)));
+      }
+      int status = 0;
+      waitpid(background, &status, 0);
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
+    }
+    std::optional<int> status = Pty::Reap(pid);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << "reads after EIO and no end of file (above 100: the set-up failed)";
+    EXPECT_TRUE(dvtest::WaitUntil([&] { return pty.Heard().find("\x1b[?1049l") != std::string::npos; },
+                                  std::chrono::seconds(10)))
+        << "the screen put back";
+  }
+}
+
 // A frame the terminal can no longer take (its far side closed: the write
 // fails with EIO) ends the run as a hang-up does, at the next wait: a key
 // read before it is not acted on.
@@ -622,7 +686,13 @@ TEST(TerminalHost, StandardOutputOnASecondTerminalTakesTheReport) {
 TEST(TerminalHost, EscDelayFromTheEnvironment) {
   const char* saved = std::getenv("ESCDELAY");
   std::string keep = saved ? saved : "";
-  for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25}, {"80", 80}, {"0", 0}, {"soon", 25}, {"-5", 25}}) {
+  for (auto [value, ms] : {std::pair<const char*, int>{nullptr, 25},
+                           {"80", 80},
+                           {"0", 0},
+                           {"10000", 10000},
+                           {"10001", 25},
+                           {"soon", 25},
+                           {"-5", 25}}) {
     SetEnv("ESCDELAY", value);
     EXPECT_EQ(dv::EscDelayFromEnvironment(), ms) << (value ? value : "unset");
   }

@@ -270,20 +270,31 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
 
 // A sequence longer than the decoder holds is dropped to its end, however
 // long, whether it comes in one piece or byte by byte; nothing of it is typed.
+// The longest it holds, 32 bytes, is still a key (Ctrl+Left padded with zeros).
 TEST(TerminalKeys, LongSequencesAreDroppedWhole) {
   const std::string longCsi = "\x1b[" + std::string(76, '1') + ";2H";  // 80 bytes
   std::string longDcs = "\x1bP1$r";
   longDcs += std::string(73, 'x') + "\x1b\\";
-  for (const std::string& seq : {longCsi, longDcs, "\x1b[?" + std::string(100, '5') + "u"}) {
-    EXPECT_EQ(Show(Decode("a" + seq + "b")), Show({Ch('a'), Ch('b')})) << Show(seq);
+  const struct {
+    std::string seq;
+    std::vector<Key> keys;
+  } cases[] = {
+      {longCsi, {Ch('a'), Ch('b')}},
+      {longDcs, {Ch('a'), Ch('b')}},
+      {"\x1b[?" + std::string(100, '5') + "u", {Ch('a'), Ch('b')}},
+      {"\x1b[1;" + std::string(26, '0') + "5D", {Ch('a'), Ext(115), Ch('b')}},  // 32 bytes
+      {"\x1b[1;" + std::string(27, '0') + "5D", {Ch('a'), Ch('b')}},            // 33 bytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Show(Decode("a" + c.seq + "b")), Show(c.keys)) << Show(c.seq);
     KeyDecoder d;
-    for (char ch : "a" + seq + "b") {
+    for (char ch : "a" + c.seq + "b") {
       d.Feed(std::string_view(&ch, 1));
       EXPECT_LE(d.HeldBytes(), 32u);
     }
     std::vector<Key> keys;
     while (auto k = d.Next()) keys.push_back(*k);
-    EXPECT_EQ(Show(keys), Show({Ch('a'), Ch('b')})) << "byte by byte: " << Show(seq);
+    EXPECT_EQ(Show(keys), Show(c.keys)) << "byte by byte: " << Show(c.seq);
   }
   // Cut off for good: what came later is read afresh.
   KeyDecoder d;

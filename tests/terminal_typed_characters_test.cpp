@@ -42,6 +42,12 @@ TEST(TypedCharacters, EveryHostGivesTheSameKey) {
       {"ASCII", U'a', Key{'a', 0}},
       {"a letter of the code page", U'\u00e9', Key{130, 0}},
       {"a line-drawing glyph", U'\u2591', Key{176, 0}},
+      {"a box-drawing glyph", U'\u2550', Key{205, 0}},
+      // Three-byte forms lead with 0xE0-0xEF: all four low bits of the lead
+      // count, or these would read as U+2550 and U+00E9 and type them.
+      {"a lead of 0xEA: no box glyph", U'\ua550', bell},
+      {"a lead of 0xE8: no letter", U'\u80e9', bell},
+      {"a lead of 0xEF, the last of them", U'\uff21', bell},
       {"the no-break space", U'\u00a0', Key{255, 0}},
       {"beyond the code page: the bell's key", U'\u20ac', bell},
       {"a control code's glyph is shown, not typed", U'\u263a', bell},

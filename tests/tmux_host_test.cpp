@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EndingSignals.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 #include "support/TmuxPane.h"
 
@@ -481,15 +482,9 @@ void SaveSuperValues(const PaneRun& run) {
 
 // DOOM.EXE after a whole save of SUPER VALUES.
 std::vector<std::uint8_t> SuperValuesSaved() {
-  std::vector<std::uint8_t> bytes = dvtest::SampleBytes();
-  dvtest::PutLE(bytes, 324772, 0x2E45C700, 4);
-  const std::int64_t super[] = {200,     200,     1000000, 1000000, 1000000, 1000000,
-                                1000000, 1000000, 1000000, 1000000, 1000000};
-  std::size_t i = 0;
-  for (const std::size_t offset : {324776u, 324783u}) dvtest::PutLE(bytes, offset, super[i++], 2);
-  for (const std::size_t offset : {324820u, 548348u, 548364u, 548352u, 548368u, 548360u, 548376u, 548356u, 548372u})
-    dvtest::PutLE(bytes, offset, super[i++], 4);
-  return bytes;
+  std::vector<std::int64_t> super;
+  for (const dvtest::KnownValue& k : dvtest::kKnownValues) super.push_back(k.presets[1]);
+  return dvtest::Saved(dvtest::SampleBytes(), super);
 }
 
 // Sent while a save is under way (each write slowed by the tracer): the
@@ -505,7 +500,8 @@ TEST_F(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
   ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
   // The first write landed: the four fixed bytes.
   const std::string file = run->dir().file("DOOM.EXE");
-  ASSERT_TRUE(WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), 324772, 4) == 0x2E45C700; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), dvtest::kFixedBytesOffset, 4) == 0x2E45C700; }));
   ASSERT_EQ(kill(pid, SIGXFSZ), 0);
   EXPECT_NE(dvtest::ReadBytes(file), SuperValuesSaved()) << "the save was over before the signal";
   ASSERT_TRUE(run->Ended(60s)) << run->Screen();
@@ -947,10 +943,9 @@ TEST_F(TmuxHost, ASecondCopyOnTheSameFileIsPermissionDenied) {
   run->Keys("Enter");  // SAVE CHANGES
   ASSERT_NO_FATAL_FAILURE(Ends(0));
   // The sample with the armour and the fixed bytes ahead of it, and nothing else.
-  std::vector<std::uint8_t> saved = dvtest::SampleBytes();
-  dvtest::PutLE(saved, 324772, 0x2E45C700, 4);
-  dvtest::PutLE(saved, 324776, 5, 2);
-  EXPECT_TRUE(dvtest::ReadBytes(run->dir().file("DOOM.EXE")) == saved);
+  std::vector<std::int64_t> values = dvtest::SampleValues();
+  values[0] = 5;
+  EXPECT_TRUE(dvtest::ReadBytes(run->dir().file("DOOM.EXE")) == dvtest::Saved(dvtest::SampleBytes(), values));
 }
 
 // DOOM.EXE replaced or removed while the editor is open: the save writes

@@ -18,7 +18,7 @@ constexpr double kRedo = std::numeric_limits<double>::quiet_NaN();  // "Redo fro
 std::optional<double> Candidate(const std::string& line) {
   auto typed = ReadTypedText(line);
   if (!typed) return std::nullopt;
-  return CandidateValue(FilterChars(*typed, AllowedChars));
+  return CandidateValue(FilterChars(*typed, kAllowedChars));
 }
 
 TEST(TypedText, LinesGiveTheirCandidateValues) {
@@ -133,15 +133,15 @@ TEST(TypedText, RangeCheckIsMadeBeforeNarrowing) {
 }
 
 TEST(FilterChars, KeepsAllowedCharactersInOrder) {
-  EXPECT_EQ(FilterChars("x-1.5y", AllowedChars), "-1.5");
-  EXPECT_EQ(FilterChars("", AllowedChars), "");
+  EXPECT_EQ(FilterChars("x-1.5y", kAllowedChars), "-1.5");
+  EXPECT_EQ(FilterChars("", kAllowedChars), "");
   EXPECT_EQ(FilterChars("abc", ""), "");
-  EXPECT_EQ(FilterChars("a1 b2,c-3.\"4", AllowedChars), "12-3.4");
+  EXPECT_EQ(FilterChars("a1 b2,c-3.\"4", kAllowedChars), "12-3.4");
   EXPECT_EQ(FilterChars(std::string("9\0"
                                     "8\xff"
                                     "7",
                                     5),
-                        AllowedChars),
+                        kAllowedChars),
             "987");
 }
 

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(WebKeys, BrowserKeyTable, ::testing::ValuesIn(ReadCases
 TEST(WebKeys, EveryCodePageCharacterTypesItsCode) {
   for (int code = 0x20; code < 0xFF; ++code) {
     if (code == 0x7F) continue;  // its glyph is no character a keyboard types
-    const std::string text = Cp437ToUtf8(static_cast<std::uint8_t>(code));
+    const std::string text = dvtest::Utf8(kCp437[static_cast<std::size_t>(code)]);
     auto got = KeyFromBrowser(BrowserKey{text, ""});
     ASSERT_TRUE(got.has_value()) << "code " << code;
     EXPECT_EQ(int{got->ch}, code);

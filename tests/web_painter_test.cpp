@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "console/PcPalette.h"
 #include "platform/web/ScreenPainter.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +41,8 @@ TEST(WebPainter, DrawsGlyphsInThePcColours) {
   cells[CellIndex(2, 1)] = Cell{' ', 0x4E};
   cells[CellIndex(3, 1)] = Cell{kUpperHalf, 0x19};  // bright blue on blue
   cells[CellIndex(4, 1)] = Cell{kUpperHalf, 0x99};  // the same, blinking: drawn steady
+  cells[CellIndex(6, 1)] = Cell{kUpperHalf, 0x6F};  // white on brown
+  cells[CellIndex(7, 1)] = Cell{kFullBlock, 0x08};  // dark grey
   painter.Paint(cells);
   for (int y = 0; y < kGlyphPixels; ++y)
     for (int x = 0; x < kGlyphPixels; ++x) {
@@ -50,6 +51,8 @@ TEST(WebPainter, DrawsGlyphsInThePcColours) {
       const std::uint32_t half = y < 4 ? 0x5555FFu : 0x0000AAu;
       EXPECT_EQ(At(painter, 3, 1, x, y), half);
       EXPECT_EQ(At(painter, 4, 1, x, y), half);
+      EXPECT_EQ(At(painter, 6, 1, x, y), y < 4 ? 0xFFFFFFu : 0xAA5500u);  // brown, not dark yellow
+      EXPECT_EQ(At(painter, 7, 1, x, y), 0x555555u);
     }
   EXPECT_EQ(At(painter, 5, 1, 0, 0), 0x000000u);
 }
@@ -67,13 +70,6 @@ TEST(WebPainter, EveryCodeHasAGlyphOfItsOwn) {
       EXPECT_TRUE(seen.insert(glyph).second) << "code " << code << " looks like an earlier one";
     }
   }
-}
-
-TEST(WebPainter, PaletteIsTheVgaOne) {
-  EXPECT_EQ(kPcPalette[0], 0x000000u);
-  EXPECT_EQ(kPcPalette[6], 0xAA5500u);  // brown, not dark yellow
-  EXPECT_EQ(kPcPalette[8], 0x555555u);
-  EXPECT_EQ(kPcPalette[15], 0xFFFFFFu);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 
-#include "console/Cp437.h"
 #include "console/ScanCodes.h"
 #include "console/TextConsole.h"
 #include "model/GameFile.h"
@@ -140,23 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Win32, KeyEventTable, ::testing::ValuesIn(kKeyCases), [
   for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 });
-
-// What the menu and the line editor decide on: the key's text.
-TEST(Win32KeyText, ExtendedKeysGiveZeroAndTheScanCodeOrdinaryOnesTheCharacter) {
-  EXPECT_EQ(KeyFromEvent(Down(vk::kLeft, 75, 0, kCtrl)), (Key{0, 0x73}));
-  EXPECT_EQ(KeyFromEvent(Down('X', 45, u'x', kAlt)), (Key{0, 0x2d}));
-  EXPECT_EQ(KeyFromEvent(Down(vk::kEscape, 1, 0))->ch, 0x1b);
-}
-
-TEST(Win32Cp437, EveryCodeFromItsGlyphAndBack) {
-  for (int code = 1; code < 256; ++code) {
-    if (code == ' ') continue;
-    auto back = Cp437FromUnicode(code < 0x80 ? static_cast<char32_t>(code) : kCp437[static_cast<std::size_t>(code)]);
-    ASSERT_TRUE(back.has_value()) << code;
-    EXPECT_EQ(int{*back}, code);
-  }
-  EXPECT_FALSE(Cp437FromUnicode(U'\u20ac').has_value());
-}
 
 // The report's message for each Windows refusal.
 TEST(Win32FileErrors, EachSystemCodeGivesItsMessageAndTheRestAreAccessErrors) {

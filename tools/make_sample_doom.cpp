@@ -25,41 +25,11 @@
 #define O_BINARY 0  // Windows would turn each byte 10 into two
 #endif
 
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
+#include "sample/SampleFile.h"
 
 namespace {
-
-// The game's usual starting values (DEFAULT VALUES in the editor), where the
-// game keeps them, in file order. The tool has its own copy: neither the
-// program's table nor the tests' is its source, so the tests check all three
-// against one another.
-struct SampleValue {
-  std::size_t offset;  // counted from 0
-  int bytes;           // little-endian, signed
-  std::int32_t value;
-};
-constexpr SampleValue kSampleValues[] = {
-    {324776, 2, 0},    // initial armour
-    {324783, 2, 100},  // initial health
-    {324820, 4, 50},   // initial bullets
-    {548348, 4, 200},  // most bullets
-    {548352, 4, 50},   // most shells
-    {548356, 4, 300},  // most cells
-    {548360, 4, 50},   // most rockets
-    {548364, 4, 10},   // bullets per item
-    {548368, 4, 4},    // shells per item
-    {548372, 4, 20},   // cells per item
-    {548376, 4, 1},    // rockets per item
-};
-
-// Ends with the last value's top byte.
-constexpr std::size_t kSize = 548380;
-
-void Put(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 void Usage(std::FILE* to, const char* name) {
   std::fprintf(to,
@@ -106,11 +76,7 @@ int main(int argc, char** argv) {
   }
   const char* path = optind < argc ? argv[optind] : nullptr;
   if (!path) path = "DOOM.EXE";
-  std::vector<std::uint8_t> file(kSize, 0);
-  // A recognisable filler, so a dump shows where the values sit.
-  for (std::size_t i = 0; i < kSize; ++i) file[i] = static_cast<std::uint8_t>(0x90);
-  for (const SampleValue& value : kSampleValues)
-    Put(file, value.offset, static_cast<std::uint32_t>(value.value), value.bytes);
+  const std::vector<std::uint8_t> file = dv::sample::SampleFileBytes();
   int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_BINARY | (force ? O_TRUNC : O_EXCL), 0644);
   if (fd < 0) {
     if (errno == EEXIST)

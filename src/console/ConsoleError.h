@@ -7,7 +7,10 @@ namespace dv {
 
 // An argument the console cannot act on (a place off the screen, a colour out
 // of range, a negative count) or an 80 by 50 screen the display refuses. The
-// site is kept: the report names each one by its own address.
+// site is kept: the report names each one by its own address. The builtins
+// as default arguments give the thrower's site on every compiler the program
+// is built with (std::source_location is missing from some); FailFile takes
+// its site the same way.
 struct ConsoleError {
   const char* file;
   unsigned line;

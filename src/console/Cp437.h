@@ -32,7 +32,7 @@ inline constexpr std::array<char32_t, 256> kCp437{{
 }};
 // clang-format on
 
-// The glyph of a code as UTF-8.
+// The glyph of a code as UTF-8 (the web page's screen text).
 std::string Cp437ToUtf8(std::uint8_t code);
 
 // The code a character typed on any host stands for: ASCII as itself, a

@@ -119,7 +119,6 @@ Decimal RoundedMagnitude(float value) {
 
 }  // namespace
 
-std::string SignedNumberText(std::int16_t value) { return Signed(value < 0, IntegerDigits(value)); }
 std::string SignedNumberText(std::int32_t value) { return Signed(value < 0, IntegerDigits(value)); }
 
 // -0 is not negative, so it shows as a blank and 0. Infinities and NaN never
@@ -146,9 +145,6 @@ std::string FieldText(std::string_view hashes, float value) {
   return "%" + sign + ExponentForm(RoundToSignificant(magnitude));
 }
 
-void PrintNumber(TextConsole& console, std::int16_t value, bool lineEnd) {
-  console.PrintText(SignedNumberText(value), lineEnd);
-}
 void PrintNumber(TextConsole& console, std::int32_t value, bool lineEnd) {
   console.PrintText(SignedNumberText(value), lineEnd);
 }

@@ -25,15 +25,15 @@ constexpr MenuLook MenuAt(int left) {
 // The dialog opens beside the menu with its input on the chosen item's row.
 void EditValue(Session& s, int item) {
   const ValueInfo& value = kValueTable[static_cast<std::size_t>(item - 1)];
-  s.GameValues[value.id] = EnterValue(s.console, value, kMenuTop + item);
-  s.ChangesPending = true;  // also when the value is the one it was
+  s.values[value.id] = EnterValue(s.console, value, kMenuTop + item);
+  s.changesPending = true;  // also when the value is the one it was
 }
 
 }  // namespace
 
 void RunExitStep(Session& s) {
-  if (!s.ChangesPending) return;
-  if (MenuSelect(s.console, kExitTexts, MenuAt(kConfirmLeft)) == 1) SaveValues(s.GameFile, s.GameValues);
+  if (!s.changesPending) return;
+  if (MenuSelect(s.console, kExitTexts, MenuAt(kConfirmLeft)) == 1) SaveValues(s.file, s.values);
 }
 
 NextStep RunMenuCommand(Session& s) {
@@ -45,10 +45,10 @@ NextStep RunMenuCommand(Session& s) {
   if (choice < kFirstPresetItem) {
     EditValue(s, choice);
   } else if (choice < kSaveItem) {
-    s.GameValues = ValuePresets[static_cast<std::size_t>(choice - kFirstPresetItem)];
-    s.ChangesPending = true;
+    s.values = kValuePresets[static_cast<std::size_t>(choice - kFirstPresetItem)];
+    s.changesPending = true;
   } else if (choice == kSaveItem) {
-    SaveValues(s.GameFile, s.GameValues);
+    SaveValues(s.file, s.values);
     return NextStep::Quit;
   } else if (choice == kDiscardItem) {
     return NextStep::Quit;

@@ -17,9 +17,6 @@ inline constexpr int kSingleLineFrame = 1;
 inline constexpr int kDoubleLineFrame = 2;
 inline constexpr int kHalfBlockFrame = 3;
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 50;
-
 // Value panel: the frame spans its origin to origin + (41, 12); row k of the
 // value table stands on origin row + k, its label from origin column + 1 and
 // its value's sign position at origin column + 18.

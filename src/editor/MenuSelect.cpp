@@ -12,7 +12,6 @@ namespace dv {
 
 namespace {
 
-// Character codes.
 constexpr unsigned char kEnter = '\r';
 constexpr unsigned char kEsc = '\x1b';
 
@@ -54,6 +53,8 @@ int MenuSelect(TextConsole& console, std::span<const std::string_view> items, co
     }
   }
 
+  // The item left marked for what follows (the dialog it opens, the question
+  // after Esc): a bar in the items' own colour, the highlight's text on it.
   show(current, look.highlightFg, look.itemFg);
   SetPosColor(console, kMenuRestColumn, kMenuRestRow, kMenuRestFg, kMenuRestBg);
   return choice;

@@ -12,10 +12,10 @@ struct Session {
 
   Host& host;
   TextConsole console;
-  dv::GameFile GameFile;
-  dv::GameValues GameValues;
+  GameFile file;
+  GameValues values;
   // Set by any edit or preset, also one that leaves the values as they were.
-  bool ChangesPending = false;
+  bool changesPending = false;
 };
 
 }  // namespace dv

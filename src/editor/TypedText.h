@@ -18,7 +18,7 @@ namespace dv {
 std::optional<std::string> ReadTypedText(std::string_view line);
 
 // The characters of a typed line that the number is read from.
-inline constexpr std::string_view AllowedChars = "0123456789.-";
+inline constexpr std::string_view kAllowedChars = "0123456789.-";
 
 // The characters of `text` that occur in `allowed`, in their order.
 std::string FilterChars(std::string_view text, std::string_view allowed);

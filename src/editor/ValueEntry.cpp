@@ -54,7 +54,7 @@ std::int32_t EnterValue(TextConsole& console, const ValueInfo& value, int row) {
 
     SetPosColor(console, left + kDialogInputIndent, row, kDialogInputFg, kDialogInputBg);
     std::string typed = ReadTypedLine(console);
-    double candidate = CandidateValue(FilterChars(typed, AllowedChars));
+    double candidate = CandidateValue(FilterChars(typed, kAllowedChars));
     if (auto accepted = AcceptedValue(candidate, range.min, range.max)) return *accepted;
 
     DrawBox(console, left, top, right, bottom, kDialogFrameStyle, kDialogFrameFg, kDialogFrameBg);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/TextConsole.h"
-#include "editor/TypedText.h"  // FilterChars, AllowedChars
+#include "editor/TypedText.h"  // FilterChars, kAllowedChars
 #include "model/ValueTable.h"
 
 namespace dv {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/Cell.h"
 #include "console/DrawBox.h"
 #include "console/NumberText.h"
 #include "console/ScreenRoutines.h"
@@ -18,7 +19,7 @@ int PanelRow(std::size_t k) { return kPanelTop + static_cast<int>(k); }
 
 void ShowValues(TextConsole& console, const GameValues& values) {
   // A black box over the whole screen wipes whatever the last pass left.
-  DrawBox(console, 1, 1, kScreenColumns, kScreenRows, kHalfBlockFrame, color::kBlack, color::kBlack);
+  DrawBox(console, 1, 1, kColumns, kRows, kHalfBlockFrame, color::kBlack, color::kBlack);
   DrawBox(console, kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, kPanelFrameStyle, kPanelFrameFg, kPanelBg);
 
   // All labels before the first value, in table order: row k of the panel.
@@ -29,10 +30,7 @@ void ShowValues(TextConsole& console, const GameValues& values) {
     const ValueInfo& value = kValueTable[k - 1];
     SetPosColor(console, kPanelValueColumn, PanelRow(k), kPanelValueFg, kPanelBg);
     const std::int32_t shown = values[value.id];
-    if (value.width == Width::Int16)
-      PrintNumber(console, static_cast<std::int16_t>(shown), true);
-    else
-      PrintNumber(console, shown, true);
+    PrintNumber(console, value.width == Width::Int16 ? static_cast<std::int16_t>(shown) : shown, true);
   }
 }
 

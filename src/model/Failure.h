@@ -5,31 +5,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <version>
 
 #include "platform/files/FileError.h"
 
-#if defined(__cpp_lib_source_location)
-#include <source_location>
-#endif
-
 namespace dv {
-
-// Where a failure was raised. Some compilers (clang 14 on libstdc++ 12) lack
-// std::source_location; the builtins give the same call site there.
-#if defined(__cpp_lib_source_location)
-using SourceLocation = std::source_location;
-#else
-struct SourceLocation {
-  static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-    return SourceLocation{file, line};
-  }
-  constexpr const char* file_name() const { return file_; }
-  constexpr unsigned line() const { return line_; }
-  const char* file_;
-  unsigned line_;
-};
-#endif
 
 namespace msg {
 inline constexpr std::string_view kFileNotFound = "File not found";
@@ -38,7 +17,6 @@ inline constexpr std::string_view kPermissionDenied = "Permission denied";
 inline constexpr std::string_view kTooManyFiles = "Too many files";
 inline constexpr std::string_view kPathNotFound = "Path not found";
 inline constexpr std::string_view kDiskFull = "Disk full";
-inline constexpr std::string_view kBadRecordNumber = "Bad record number";
 }  // namespace msg
 
 // Segment:offset shown by the report; derived from the failing site so that
@@ -53,7 +31,6 @@ struct CodeAddress {
     for (char c : file) hash = static_cast<std::uint16_t>((hash ^ static_cast<unsigned char>(c)) * 0x0193);
     return {hash, static_cast<std::uint16_t>(line)};
   }
-  static constexpr CodeAddress Of(const SourceLocation& where) { return Of(where.file_name(), where.line()); }
 };
 
 // FatalErrorReport: message, exit code 255. `file` is the system's refusal
@@ -63,11 +40,8 @@ struct FatalError {
   CodeAddress address;
   FileError file = FileError::None;
 
-  explicit FatalError(std::string_view text, SourceLocation where = SourceLocation::current())
-      : message(text), address(CodeAddress::Of(where)) {}
   FatalError(std::string_view text, CodeAddress at) : message(text), address(at) {}
-  FatalError(FileError refusal, std::string_view text, SourceLocation where)
-      : message(text), address(CodeAddress::Of(where)), file(refusal) {}
+  FatalError(FileError refusal, std::string_view text, CodeAddress at) : message(text), address(at), file(refusal) {}
 };
 
 }  // namespace dv

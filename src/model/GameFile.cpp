@@ -19,7 +19,9 @@ std::string_view FileErrorMessage(FileError error) {
   return msg::kPathFileAccess;
 }
 
-void FailFile(FileError error, SourceLocation where) { throw FatalError(error, FileErrorMessage(error), where); }
+void FailFile(FileError error, const char* file, unsigned line) {
+  throw FatalError(error, FileErrorMessage(error), CodeAddress::Of(file, line));
+}
 
 std::string GameFile::Found(const std::string& directory, const std::string& fileName, Access probeAccess) {
   name_.clear();
@@ -63,17 +65,15 @@ void GameFile::CheckStillNamed() {
   if (error != FileError::None) FailFile(error);
 }
 
-void GameFile::ReadAt(long position, std::size_t count, void* field) {
-  if (position < 1) throw FatalError(msg::kBadRecordNumber);
+void GameFile::ReadAt(std::uint64_t offset, std::size_t count, void* field) {
   std::size_t got = 0;
-  FileError error = file_.ReadAt(static_cast<std::uint64_t>(position - 1), field, count, &got);
+  FileError error = file_.ReadAt(offset, field, count, &got);
   if (error != FileError::None) FailFile(error);
   std::memset(static_cast<unsigned char*>(field) + got, 0, count - got);
 }
 
-void GameFile::WriteAt(long position, std::size_t count, const void* field) {
-  if (position < 1) throw FatalError(msg::kBadRecordNumber);
-  FileError error = file_.WriteAt(static_cast<std::uint64_t>(position - 1), field, count);
+void GameFile::WriteAt(std::uint64_t offset, std::size_t count, const void* field) {
+  FileError error = file_.WriteAt(offset, field, count);
   if (error != FileError::None) FailFile(error);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "model/Failure.h"
@@ -24,8 +25,9 @@ inline constexpr const char* kGameFileName = "DOOM.EXE";
 // The fatal message for a file refusal.
 std::string_view FileErrorMessage(FileError error);
 
-// Throws the fatal report for a failed file operation.
-[[noreturn]] void FailFile(FileError error, SourceLocation where = SourceLocation::current());
+// Throws the fatal report for a failed file operation, addressed by the
+// caller's site, taken the way ConsoleError takes it.
+[[noreturn]] void FailFile(FileError error, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 class GameFile {
  public:
@@ -44,9 +46,9 @@ class GameFile {
   const std::string& Name() const { return name_; }
   void Close() { file_.Close(); }
 
-  // Position counts bytes from 1. A short read fills the rest with zeros.
-  void ReadAt(long position, std::size_t count, void* field);
-  void WriteAt(long position, std::size_t count, const void* field);
+  // At a file offset, counted from 0. A short read fills the rest with zeros.
+  void ReadAt(std::uint64_t offset, std::size_t count, void* field);
+  void WriteAt(std::uint64_t offset, std::size_t count, const void* field);
   void Flush();
   // Fails unless the name opened at start-up still names the open file: a
   // file replaced or removed meanwhile would take a save the user never sees.

@@ -4,7 +4,7 @@
 
 #include "model/GameFile.h"
 #include "model/ValueTable.h"
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 namespace dv {
 
@@ -33,7 +33,7 @@ void LoadValues(GameFile& file, GameValues& values) {
   for (ValueId id : kFileOrder) {
     const ValueInfo& value = Info(id);
     std::array<std::uint8_t, 4> bytes{};
-    file.ReadAt(value.position, value.Bytes(), bytes.data());
+    file.ReadAt(value.offset, value.Bytes(), bytes.data());
     values[id] = FromLittleEndian(bytes, value.Bytes());
   }
 }
@@ -42,10 +42,10 @@ void SaveValues(GameFile& file, const GameValues& values) {
   // A signal must not leave a save half-done.
   SignalHold hold;
   file.CheckStillNamed();
-  file.WriteAt(kSavePatchPosition, SavePatch.size(), SavePatch.data());
+  file.WriteAt(kFixedBytesOffset, kFixedBytes.size(), kFixedBytes.data());
   for (ValueId id : kFileOrder) {
     const auto bytes = ToLittleEndian(values[id]);
-    file.WriteAt(Info(id).position, Info(id).Bytes(), bytes.data());
+    file.WriteAt(Info(id).offset, Info(id).Bytes(), bytes.data());
   }
   // A save the user saw is a save that reached the disk.
   file.Flush();

@@ -10,7 +10,7 @@ namespace dv {
 
 class GameFile;
 
-// A stable name for each value, in panel and menu order.
+// Panel and menu order, which the table's rows follow; the file's order is another.
 enum class ValueId : std::uint8_t {
   InitialArmor,
   InitialHealth,
@@ -36,9 +36,10 @@ struct GameValues {
   bool operator==(const GameValues&) const = default;
 };
 
-// Fills all eleven values from the file.
+// Takes any bit pattern as it is: nothing tells whether the file is the game's.
 void LoadValues(GameFile& file, GameValues& values);
-// Writes the patch and the eleven values, then flushes.
+// Writes the fixed bytes and all eleven values, changed or not, then flushes;
+// a signal waits until the save is done.
 void SaveValues(GameFile& file, const GameValues& values);
 
 }  // namespace dv

@@ -1,6 +1,6 @@
 // The eleven values, one row each: everything the program knows about a value
 // is in its row. The rows stand in panel and menu order; the file keeps the
-// values in another order, which kFileOrder derives from the positions.
+// values in another order, which kFileOrder derives from the offsets.
 #pragma once
 
 #include <array>
@@ -35,56 +35,55 @@ struct ValueInfo {
   std::string_view menuText;
   Width width;
   ValueRange range;
-  long position;                                   // 1-based: file offset + 1
+  std::uint32_t offset;                            // in DOOM.EXE, counted from 0
   std::array<std::int32_t, kPresetCount> presets;  // in Preset order
 
-  constexpr long Offset() const { return position - 1; }
   constexpr std::size_t Bytes() const { return static_cast<std::size_t>(width); }
 };
 
 // clang-format off
 inline constexpr std::array<ValueInfo, kValueCount> kValueTable{{
   //  id                       panel label                    menu text
-  //  width         range         position  DEFAULT  SUPER    TOUGH
+  //  width         range         offset    DEFAULT  SUPER    TOUGH
   {ValueId::InitialArmor,   "INITIAL ARMOR  :          ", "INITIAL ARMOR",
-   Width::Int16, kPlayerRange, 324777, {  0,     200,     0}},  // 0x4F4A8
+   Width::Int16, kPlayerRange, 324776, {  0,     200,     0}},  // 0x4F4A8
   {ValueId::InitialHealth,  "INITIAL HEALTH :          ", "INITIAL HEALTH",
-   Width::Int16, kPlayerRange, 324784, {100,     200,    10}},  // 0x4F4AF
+   Width::Int16, kPlayerRange, 324783, {100,     200,    10}},  // 0x4F4AF
   {ValueId::InitialBullets, "INITIAL BULLETS:          ", "INITIAL BULLETS",
-   Width::Int32, kAmmoRange,   324821, { 50, 1000000,    15}},  // 0x4F4D4
+   Width::Int32, kAmmoRange,   324820, { 50, 1000000,    15}},  // 0x4F4D4
   {ValueId::MaxBullets,     "MAX BULLETS    :          ", "MAXIMUM BULLETS",
-   Width::Int32, kAmmoRange,   548349, {200, 1000000,    50}},  // 0x85DFC
+   Width::Int32, kAmmoRange,   548348, {200, 1000000,    50}},  // 0x85DFC
   {ValueId::ItemBullets,    "ITEM BULLETS   :          ", "ITEM BULLETS",
-   Width::Int32, kAmmoRange,   548365, { 10, 1000000,     5}},  // 0x85E0C
+   Width::Int32, kAmmoRange,   548364, { 10, 1000000,     5}},  // 0x85E0C
   {ValueId::MaxShells,      "MAX SHELLS     :          ", "MAXIMUM SHELLS",
-   Width::Int32, kAmmoRange,   548353, { 50, 1000000,    25}},  // 0x85E00
+   Width::Int32, kAmmoRange,   548352, { 50, 1000000,    25}},  // 0x85E00
   {ValueId::ItemShells,     "ITEM SHELLS    :          ", "ITEM SHELLS",
-   Width::Int32, kAmmoRange,   548369, {  4, 1000000,     3}},  // 0x85E10
+   Width::Int32, kAmmoRange,   548368, {  4, 1000000,     3}},  // 0x85E10
   {ValueId::MaxRockets,     "MAX ROCKETS    :          ", "MAXIMUM ROCKETS",
-   Width::Int32, kAmmoRange,   548361, { 50, 1000000,    10}},  // 0x85E08
+   Width::Int32, kAmmoRange,   548360, { 50, 1000000,    10}},  // 0x85E08
   {ValueId::ItemRockets,    "ITEM ROCKETS   :          ", "ITEM ROCKETS",
-   Width::Int32, kAmmoRange,   548377, {  1, 1000000,     1}},  // 0x85E18
+   Width::Int32, kAmmoRange,   548376, {  1, 1000000,     1}},  // 0x85E18
   {ValueId::MaxCells,       "MAX CELLS      :          ", "MAXIMUM CELLS",
-   Width::Int32, kAmmoRange,   548357, {300, 1000000,    80}},  // 0x85E04
+   Width::Int32, kAmmoRange,   548356, {300, 1000000,    80}},  // 0x85E04
   {ValueId::ItemCells,      "ITEM CELLS     :          ", "ITEM CELLS",
-   Width::Int32, kAmmoRange,   548373, { 20, 1000000,    10}},  // 0x85E14
+   Width::Int32, kAmmoRange,   548372, { 20, 1000000,    10}},  // 0x85E14
 }};
 // clang-format on
 
 // Written by every save before the values, ending right in front of
 // InitialArmor (file offsets 324772 to 324775).
-inline constexpr long kSavePatchPosition = 324773;
-inline constexpr std::array<std::uint8_t, 4> SavePatch{0x00, 0xC7, 0x45, 0x2E};
+inline constexpr std::uint32_t kFixedBytesOffset = 324772;  // 0x4F4A4
+inline constexpr std::array<std::uint8_t, 4> kFixedBytes{0x00, 0xC7, 0x45, 0x2E};
 
 constexpr const ValueInfo& Info(ValueId id) { return kValueTable[static_cast<std::size_t>(id)]; }
 
-// The values in the order load and save visit them: ascending position,
+// The values in the order load and save visit them: ascending offset,
 // which is not the panel's order.
 inline constexpr std::array<ValueId, kValueCount> kFileOrder = [] {
   std::array<ValueId, kValueCount> order{};
   for (std::size_t i = 0; i < kValueCount; ++i) order[i] = kValueTable[i].id;
   for (std::size_t i = 1; i < kValueCount; ++i)
-    for (std::size_t j = i; j > 0 && Info(order[j]).position < Info(order[j - 1]).position; --j)
+    for (std::size_t j = i; j > 0 && Info(order[j]).offset < Info(order[j - 1]).offset; --j)
       std::swap(order[j], order[j - 1]);
   return order;
 }();
@@ -94,7 +93,7 @@ constexpr GameValues PresetValues(Preset preset) {
   for (const ValueInfo& value : kValueTable) values[value.id] = value.presets[static_cast<std::size_t>(preset)];
   return values;
 }
-inline constexpr std::array<GameValues, kPresetCount> ValuePresets{
+inline constexpr std::array<GameValues, kPresetCount> kValuePresets{
     PresetValues(Preset::Default), PresetValues(Preset::Super), PresetValues(Preset::Tough)};
 
 namespace table_checks {
@@ -120,12 +119,12 @@ constexpr bool PresetsWithinRange() {
       if (preset < value.range.min || preset > value.range.max) return false;
   return true;
 }
-// The patch first, then each item after the end of the one before.
+// The fixed bytes first, then each item after the end of the one before.
 constexpr bool FileItemsApart() {
-  long end = kSavePatchPosition + static_cast<long>(SavePatch.size());
+  std::size_t end = kFixedBytesOffset + kFixedBytes.size();
   for (ValueId id : kFileOrder) {
-    if (Info(id).position < end) return false;
-    end = Info(id).position + static_cast<long>(Info(id).Bytes());
+    if (Info(id).offset < end) return false;
+    end = Info(id).offset + Info(id).Bytes();
   }
   return true;
 }

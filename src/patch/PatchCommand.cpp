@@ -66,9 +66,8 @@ std::string Reason(const FatalError& failure, Step step) {
       return std::string(step == Step::Save ? "not saved: " : "") + "the file is locked or in use by another program";
     case FileError::DiskFull:
       return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
-    // The one failure here that the system did not refuse.
-    case FileError::None: return "a position before the start of the file (a fault in this program)";
-    case FileError::AccessDenied: break;
+    case FileError::AccessDenied:
+    case FileError::None: break;
   }
   switch (step) {
     case Step::Open: return "cannot be opened: access is refused, or it is not a regular file";

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "patch/PatchCommand.h"
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: the game file must never become standard error.

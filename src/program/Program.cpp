@@ -17,15 +17,15 @@ constexpr int kPromptPauseMs = 200;
 constexpr std::string_view kIllegalFunctionCall = "Illegal function call";
 
 void StartUp(Session& s, const std::string& directory) {
-  s.GameFile.Open(directory);
+  s.file.Open(directory);
   s.console.SetScreenSize(kColumns, kRows);
   s.console.ClearScreen();
-  LoadValues(s.GameFile, s.GameValues);
+  LoadValues(s.file, s.values);
 }
 
 void MainLoop(Session& s) {
   do {
-    ShowValues(s.console, s.GameValues);
+    ShowValues(s.console, s.values);
   } while (RunMenuCommand(s) == NextStep::Continue);
 }
 
@@ -51,7 +51,7 @@ void WriteOut(Session& s, std::string_view text, bool fit = true) {
 
 // The one place every end passes: file closed, screen and break key restored.
 int End(Session& s, int code) {
-  s.GameFile.Close();
+  s.file.Close();
   s.console.HideCursor();
   s.console.RestoreScreen();
   s.host.RestoreBreak();
@@ -61,7 +61,7 @@ int End(Session& s, int code) {
 // Steps shared by the fatal report and the break stop: close, then the key
 // prompt when a person is there to read it.
 void CloseAndPrompt(Session& s) {
-  s.GameFile.Close();
+  s.file.Close();
   if (!(s.host.StdinIsConsole() && s.host.StdoutIsConsole())) return;
   WriteOut(s, "\r\nHit any key to return to system");
   try {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/files/SignalHold.h"
 #include "platform/files/StandardDescriptors.h"
-#include "platform/files/posix/SignalHold.h"
 #include "program/CommandLine.h"
 #include "program/Program.h"
 #if defined(_WIN32)

@@ -18,7 +18,7 @@ for page in "$@"; do
   case $(basename "$page") in
     doomvalues.1)
       diagnostics=("File not found" "Path not found" "Path/File access error" "Permission denied"
-                   "Too many files" "Disk full" "Illegal function call" "Bad record number"
+                   "Too many files" "Disk full" "Illegal function call"
                    "DRAWBOX ERROR:" "*Break*" "Hit any key to return to system")
       sections+=(KEYS FILES DIAGNOSTICS ENVIRONMENT BUGS) ;;
     doomvalues-patch.1)

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string_view>
 
 namespace dvtest {
 
@@ -35,9 +37,16 @@ inline constexpr std::array<KnownValue, 11> kKnownValues{{
     {"ItemCells", "ITEM CELLS", 548372, 4, 1000000, {20, 1000000, 10}},
 }};
 
+// The row of that field; a name not in the table is a slip in the test.
+constexpr const KnownValue& Known(std::string_view name) {
+  for (const KnownValue& known : kKnownValues)
+    if (name == known.name) return known;
+  throw std::invalid_argument("no field named so");
+}
+
 // Every save writes these four bytes first, right in front of InitialArmor.
-inline constexpr std::size_t kPatchOffset = 324772;
-inline constexpr std::array<std::uint8_t, 4> kPatchBytes{0x00, 0xC7, 0x45, 0x2E};
+inline constexpr std::size_t kFixedBytesOffset = 324772;
+inline constexpr std::array<std::uint8_t, 4> kFixedBytes{0x00, 0xC7, 0x45, 0x2E};
 
 // Large enough to hold every item: the last byte is ItemRockets' top one.
 inline constexpr std::size_t kFullSize = 548380;

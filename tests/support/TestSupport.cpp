@@ -75,6 +75,12 @@ std::vector<std::uint8_t> SampleBytes() {
   return bytes;
 }
 
+std::vector<std::int64_t> SampleValues() {
+  std::vector<std::int64_t> values;
+  for (const KnownValue& known : kKnownValues) values.push_back(known.presets[0]);
+  return values;
+}
+
 std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count) {
   std::uint64_t v = 0;
   for (int i = 0; i < count; ++i)
@@ -85,13 +91,8 @@ std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset,
 
 namespace {
 
-// The row of kKnownValues with that name; the rows stand in the order of
-// the values' ids.
-std::size_t RowOf(std::string_view name) {
-  for (std::size_t i = 0; i < kKnownValues.size(); ++i)
-    if (name == kKnownValues[i].name) return i;
-  throw std::invalid_argument("no field " + std::string(name));
-}
+// The rows of kKnownValues stand in the order of the values' ids.
+std::size_t RowOf(std::string_view name) { return static_cast<std::size_t>(&Known(name) - kKnownValues.data()); }
 
 }  // namespace
 
@@ -122,13 +123,16 @@ std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std:
 }
 
 std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values) {
-  for (std::size_t i = 0; i < kPatchBytes.size(); ++i) bytes.at(kPatchOffset + i) = kPatchBytes[i];
+  for (std::size_t i = 0; i < kFixedBytes.size(); ++i) bytes.at(kFixedBytesOffset + i) = kFixedBytes[i];
   return WithValues(std::move(bytes), values);
 }
 
 std::string RowText(const dv::CellGrid& cells, int row, int firstColumn, int lastColumn) {
   std::string text;
-  for (int c = firstColumn; c <= lastColumn; ++c) text += dv::Cp437ToUtf8(cells[dv::CellIndex(c, row)].ch);
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    const std::uint8_t code = cells[dv::CellIndex(c, row)].ch;
+    text += Utf8(code == 0xFF ? U' ' : dv::kCp437[code]);  // a plain blank reads better in a dump
+  }
   return text;
 }
 

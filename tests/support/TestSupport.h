@@ -46,6 +46,8 @@ std::string Slurp(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // The stand-in DOOM.EXE the build makes (usual starting values).
 std::vector<std::uint8_t> SampleBytes();
+// The values it holds (DEFAULT VALUES), in the order of kKnownValues.
+std::vector<std::int64_t> SampleValues();
 // Little-endian value of `count` bytes at a file offset.
 std::int64_t ValueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, int count);
 
@@ -57,7 +59,7 @@ void SetFieldByName(dv::GameValues& values, std::string_view name, std::int64_t 
 dv::GameValues ValuesInMenuOrder(const std::vector<std::int64_t>& values);
 // `bytes` with the values put at their offsets, in the order of kKnownValues.
 std::vector<std::uint8_t> WithValues(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
-// What a save leaves: the patch, then the values as WithValues puts them.
+// What a save leaves: the fixed bytes, then the values as WithValues puts them.
 std::vector<std::uint8_t> Saved(std::vector<std::uint8_t> bytes, const std::vector<std::int64_t>& values);
 // Little-endian, two's complement: the low `count` bytes of value at offset.
 void PutLE(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int64_t value, int count);

@@ -22,7 +22,7 @@ test('loaded from file://, the page makes no request after its own two files', a
   await dv.press(s.page, ...dv.pickKeys(6));
   await dv.type(s.page, '75\r');
   await dv.press(s.page, 'Escape', 'Enter');
-  const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.click('#download')]);
+  const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.locator('.save-offer a').last().click()]);
   assert.ok((await download.createReadStream()) !== null);
   await s.page.click('#again');
   await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');

@@ -23,27 +23,13 @@ test('the main screen, then Esc with nothing changed: nothing saved, nothing off
   assert.equal(end.state, 'ended');
   assert.equal(end.exitCode, 0);
   assert.equal(end.saved, false);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
+  assert.equal(await s.page.locator('.save-offer').count(), 0);
   assert.match(await s.page.textContent('#outcome'), /Not changed/);
   assert.deepEqual(s.errors, []);
   await s.context.close();
 });
 
-const PATCH_OFFSET = 324772, PATCH = [0x00, 0xC7, 0x45, 0x2E];
-const MAX_SHELLS_OFFSET = 548352;
-
-async function downloaded(page) {
-  assert.equal(await page.isVisible('#save-offer'), true, 'a download is offered');
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  const dir = dv.tempDir();
-  try {
-    const path = dir.path + '/saved';
-    await download.saveAs(path);
-    return { name: download.suggestedFilename(), bytes: (await import('node:fs')).readFileSync(path) };
-  } finally {
-    dir.remove();
-  }
-}
+const { FIXED_BYTES_OFFSET, FIXED_BYTES, MAX_SHELLS_OFFSET, downloaded } = dv;
 
 test('one edit saved: the download holds the editor\'s save, under the picked name', async () => {
   const s = await session();
@@ -60,7 +46,7 @@ test('one edit saved: the download holds the editor\'s save, under the picked na
   assert.equal(file.name, 'my doom.exe');
   const want = Buffer.from(start);
   want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
   assert.equal(file.bytes.length, want.length);
   assert.ok(file.bytes.equals(want), 'the saved bytes');
   assert.deepEqual(s.errors, []);
@@ -77,7 +63,7 @@ test('a preset, then DISCARD CHANGES at the exit question: no download offered',
   const end = await s.status();
   assert.equal(end.state, 'ended');
   assert.equal(end.saved, false);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
+  assert.equal(await s.page.locator('.save-offer').count(), 0);
   await s.context.close();
 });
 
@@ -99,9 +85,9 @@ test('a file of 0 bytes shows zeros, and a save lengthens it', async () => {
   const file = await downloaded(s.page);
   assert.equal(file.name, 'empty.exe');
   assert.ok(file.bytes.length >= MAX_SHELLS_OFFSET + 4);
-  assert.deepEqual([...file.bytes.subarray(PATCH_OFFSET, PATCH_OFFSET + 4)], PATCH);
+  assert.deepEqual([...file.bytes.subarray(FIXED_BYTES_OFFSET, FIXED_BYTES_OFFSET + 4)], FIXED_BYTES);
   assert.deepEqual([...file.bytes.subarray(MAX_SHELLS_OFFSET, MAX_SHELLS_OFFSET + 4)], [75, 0, 0, 0]);
-  assert.ok(file.bytes.subarray(0, PATCH_OFFSET).every((b) => b === 0), 'zeros before the patch');
+  assert.ok(file.bytes.subarray(0, FIXED_BYTES_OFFSET).every((b) => b === 0), 'zeros before the fixed bytes');
   await s.context.close();
 });
 
@@ -147,7 +133,7 @@ test('a paste into the dialog arrives as typed text', async () => {
   // Ctrl+V is the browser's: the page takes the paste it makes.
   const prevented = await s.page.evaluate(() => {
     const ev = new KeyboardEvent('keydown', { key: 'v', code: 'KeyV', ctrlKey: true, cancelable: true, bubbles: true });
-    document.getElementById('canvas').dispatchEvent(ev);
+    document.getElementById('typing').dispatchEvent(ev);
     return ev.defaultPrevented;
   });
   assert.equal(prevented, false);
@@ -203,41 +189,6 @@ test('while the program waits for a key, nothing is scheduled: no timer, no fram
   await s.context.close();
 });
 
-test('write-back, when chosen: the save goes into the picked file itself, no download', async () => {
-  // The browser's chooser with write access, stood in for before the page runs.
-  const s = await dv.openPage(browser, (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    window.writtenBack = null;
-    window.showOpenFilePicker = async () => [{
-      getFile: async () => new File([bytes], 'DOOM2.EXE'),
-      requestPermission: async () => 'granted',
-      createWritable: async () => ({
-        write: async (data) => {
-          let text = '';
-          for (const b of new Uint8Array(data)) text += String.fromCharCode(b);
-          window.writtenBack = btoa(text);
-        },
-        close: async () => {},
-      }),
-    }];
-  }, dv.sampleBytes().toString('base64'));
-  assert.match(await s.page.textContent('#writeback-choice'), /There is no undo/);
-  await s.page.click('#pick-writeback');
-  await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
-  await dv.press(s.page, ...dv.pickKeys(6));
-  await dv.type(s.page, '75\r');
-  await dv.press(s.page, 'Escape', 'Enter');
-  await s.page.waitForFunction(() => window.doomvalues.state === 'ended');
-  const want = Buffer.from(dv.sampleBytes());
-  want.set([75, 0, 0, 0], MAX_SHELLS_OFFSET);
-  want.set(PATCH, PATCH_OFFSET);
-  const written = Buffer.from(await s.page.evaluate(() => window.writtenBack), 'base64');
-  assert.ok(written.equals(want), 'the bytes written back');
-  assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2.EXE/);
-  assert.equal(await s.page.isVisible('#save-offer'), false);
-  await s.context.close();
-});
-
 test('a file dropped on the page runs like a chosen one, and the screen keeps the focus', async () => {
   const s = await session();
   await s.page.evaluate((base64) => {
@@ -248,9 +199,9 @@ test('a file dropped on the page runs like a chosen one, and the screen keeps th
   }, dv.sampleBytes().toString('base64'));
   await s.page.waitForFunction(() => window.doomvalues.state === 'waiting');
   assert.equal(await dv.screenAsGolden(s.page, 'main_screen_sample'), dv.goldenText('main_screen_sample'));
-  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'canvas');
+  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'typing');
   await s.page.click('summary');  // the help opens, and would take the focus
-  await s.page.waitForFunction(() => document.activeElement.id === 'canvas');
+  await s.page.waitForFunction(() => document.activeElement.id === 'typing');
   await dv.press(s.page, 'Escape');
   assert.equal((await s.status()).state, 'ended');
   await s.context.close();

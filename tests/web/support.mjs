@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
+import { inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -68,19 +69,90 @@ export async function launch() {
 }
 
 // A fresh page on the built site; every request it makes is noted. `init`
-// (with `arg`) runs in the page before its own scripts.
-export async function openPage(browser, init, arg) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1000 } });
+// (with `arg`) runs in the page before its own scripts; `options` are the
+// browser context's (viewport, touch, pixel ratio).
+export async function openPage(browser, init, arg, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1000 }, ...options });
   if (init) await context.addInitScript(init, arg);
+  const s = await pageIn(context);
+  return { context, ...s };
+}
+
+// Another page (a second tab) in the same browser context.
+export async function pageIn(context) {
   const page = await context.newPage();
   const requests = [];
-  context.on('request', (r) => requests.push(r.url()));
+  page.on('request', (r) => requests.push(r.url()));
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(pageUrl);
   await page.waitForFunction(() => window.doomvalues && window.doomvalues.state === 'idle');
-  return { context, page, requests, errors };
+  return { page, requests, errors };
+}
+
+// An init script: the browser's chooser with write access, stood in for, on
+// a file kept in the page (window.standInFile) that behaves as the File
+// System Access API's does: a writable starts empty unless
+// { keepExistingData: true }, takes raw data and { type: 'write', position,
+// data }, 'seek' and 'truncate', and replaces the file only at close, with a
+// new lastModified. Every write is noted. `permission` is what
+// requestPermission answers; `abort` makes the chooser closed unchosen.
+export function standInChooser({ base64, name, lastModified, permission = 'granted', abort = false }) {
+  const file = window.standInFile = {
+    name, lastModified, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), writes: [], opened: [],
+    // Another program writing the file.
+    changeOutside(position, value) {
+      file.bytes[position] = value;
+      file.lastModified += 1000;
+    },
+    base64() {
+      let text = '';
+      for (const b of file.bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    },
+  };
+  const toBytes = (data) => data instanceof Uint8Array ? data : new Uint8Array(data.buffer || data);
+  const handle = {
+    kind: 'file',
+    name,
+    getFile: async () => new File([file.bytes], name, { lastModified: file.lastModified }),
+    requestPermission: async () => permission,
+    createWritable: async (options = {}) => {
+      file.opened.push({ keepExistingData: !!options.keepExistingData });
+      let copy = options.keepExistingData ? file.bytes.slice() : new Uint8Array(0);
+      let at = 0;
+      const put = (position, data) => {
+        const bytes = toBytes(data);
+        if (position + bytes.length > copy.length) {
+          const longer = new Uint8Array(position + bytes.length);
+          longer.set(copy);
+          copy = longer;
+        }
+        copy.set(bytes, position);
+        at = position + bytes.length;
+        file.writes.push({ position, length: bytes.length });
+      };
+      return {
+        write: async (chunk) => {
+          if (chunk && chunk.type === 'write') put(chunk.position ?? at, chunk.data);
+          else if (chunk && chunk.type === 'seek') at = chunk.position;
+          else if (chunk && chunk.type === 'truncate') copy = copy.slice(0, chunk.size);
+          else put(at, chunk);
+        },
+        truncate: async (size) => { copy = copy.slice(0, size); },
+        close: async () => {
+          file.bytes = copy;
+          file.lastModified += 1000;
+        },
+        abort: async () => {},
+      };
+    },
+  };
+  window.showOpenFilePicker = async () => {
+    if (abort) throw new DOMException('The user aborted a request.', 'AbortError');
+    return [handle];
+  };
 }
 
 export function sampleBytes() { return readFileSync(sampleFile); }
@@ -109,7 +181,7 @@ export async function type(page, text) {
 export const pickKeys = (n) => [...Array(n - 1).fill('ArrowDown'), 'Enter'];
 
 // The canvas as RGB numbers, 640 by 400.
-async function canvasPixels(page) {
+export async function canvasPixels(page) {
   const data = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -293,4 +365,73 @@ export async function rowTexts(page) {
 export function tempDir() {
   const dir = mkdtempSync(join(tmpdir(), 'dvweb-'));
   return { path: dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// What a save writes: the fixed four bytes, and here MAX SHELLS.
+export const FIXED_BYTES_OFFSET = 324772, FIXED_BYTES = [0x00, 0xC7, 0x45, 0x2E];
+export const MAX_SHELLS_OFFSET = 548352;
+// The bytes after MAX SHELLS set to `shells` and saved.
+export function savedWithShells(start, shells) {
+  const want = Buffer.from(start);
+  want.writeInt32LE(shells, MAX_SHELLS_OFFSET);
+  want.set(FIXED_BYTES, FIXED_BYTES_OFFSET);
+  return want;
+}
+// Keys: MAX SHELLS set to the digits typed, then Esc and SAVE CHANGES.
+export async function saveShells(page, digits) {
+  await press(page, ...pickKeys(6));
+  await type(page, digits + '\r');
+  await press(page, 'Escape', 'Enter');
+  await page.waitForFunction(() => window.doomvalues.state === 'ended');
+}
+
+// The newest offered download, taken: its name and bytes.
+export async function downloaded(page) {
+  const link = page.locator('.save-offer a').last();
+  if (!(await link.isVisible())) throw new Error('no download offered');
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const dir = tempDir();
+  try {
+    const path = dir.path + '/saved';
+    await download.saveAs(path);
+    return { name: download.suggestedFilename(), bytes: readFileSync(path) };
+  } finally {
+    dir.remove();
+  }
+}
+
+// A PNG screenshot (8 bits a channel, RGB or RGBA, not interlaced) as RGB
+// numbers: { width, height, rgb }.
+export function decodePng(png) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || ![2, 6].includes(body[9])) throw new Error('PNG form not read here');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels, pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      pixels[y * stride + x] = (line[x] + predicted) & 0xFF;
+    }
+  }
+  const rgb = new Uint32Array(width * height);
+  for (let i = 0; i < rgb.length; ++i)
+    rgb[i] = pixels[i * channels] << 16 | pixels[i * channels + 1] << 8 | pixels[i * channels + 2];
+  return { width, height, rgb };
 }

@@ -1,22 +1,19 @@
 # The real doomvalues.exe of a cross build (DV_WINDOWS_BUILD, its build
 # directory) driven under wine in tmux panes, from this native build: the
-# tmux harness is the one the Linux program's tests use. Every case uses this
-# build's own wine prefix, made once by the fixture.
+# tmux harness is the one the Linux program's tests use. Every case uses the
+# wine prefix of WinePrefix.cmake.
 find_program(DV_WINE NAMES wine wine64)
 if(NOT DV_WINE)
   message(STATUS "wine not found: the tests of the Windows program in tmux are not registered")
   return()
 endif()
-find_program(DV_WINEBOOT wineboot)
 foreach(program doomvalues.exe doomvalues-make-sample.exe tests/dvconsoledriver.exe)
   if(NOT EXISTS ${DV_WINDOWS_BUILD}/${program})
     message(FATAL_ERROR "DV_WINDOWS_BUILD has no ${program}: build the cross build first")
   endif()
 endforeach()
 
-set(DV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-add_test(NAME wine_prefix COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${DV_WINEPREFIX} WINEDEBUG=-all ${DV_WINEBOOT} -i)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 240)
+include(${CMAKE_CURRENT_LIST_DIR}/WinePrefix.cmake)
 
 add_executable(dvwinetests wine/wine_tmux_test.cpp support/TestSupport.cpp support/TmuxPane.cpp
                            support/CommandRun.cpp)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/CommandRun.h"
+#include "support/KnownValues.h"
 #include "support/TestSupport.h"
 #include "support/TmuxPane.h"
 
@@ -33,9 +34,6 @@ using namespace std::chrono_literals;
 
 // For any one condition: a wine start can take a few seconds.
 constexpr auto kDeadline = 40s;
-constexpr std::size_t kMaxShells = 548352;
-constexpr std::size_t kPatchAt = 324772;
-const Bytes kPatch{0x00, 0xC7, 0x45, 0x2E};
 
 // A Windows program run under wine, in `directory`, without a terminal.
 dvtest::CommandResult Wine(const std::string& directory, const std::vector<std::string>& args) {
@@ -164,10 +162,11 @@ TEST(WineTmux, OneEditSaved) {
   run.Keys("Enter");
   EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
   Bytes want = run.Before();
-  ASSERT_GT(want.size(), kMaxShells + 4);
-  std::copy(kPatch.begin(), kPatch.end(), want.begin() + kPatchAt);
-  dvtest::PutLE(want, kMaxShells, 75, 4);
-  EXPECT_TRUE(run.File() == want) << "DOOM.EXE is not the sample with the patch and MaxShells 75";
+  const std::size_t maxShells = dvtest::Known("MaxShells").offset;
+  ASSERT_GT(want.size(), maxShells + 4);
+  std::copy(dvtest::kFixedBytes.begin(), dvtest::kFixedBytes.end(), want.begin() + dvtest::kFixedBytesOffset);
+  dvtest::PutLE(want, maxShells, 75, 4);
+  EXPECT_TRUE(run.File() == want) << "DOOM.EXE is not the sample with the fixed bytes and MaxShells 75";
 }
 
 TEST(WineTmux, PresetDiscarded) {

@@ -59,8 +59,6 @@ std::string MemoryHost::Row(int row) const {
   return text;
 }
 
-const MemoryHost::Frame& MemoryHost::LastFrame() const { return frames.empty() ? current_ : frames.back(); }
-
 std::size_t MemoryHost::KeysLeft() const {
   std::size_t n = waiting_.size();
   for (const auto& b : batches_) n += b.size();

@@ -64,8 +64,6 @@ class MemoryHost final : public Host {
 
   // Text of one shown row (characters only).
   std::string Row(int row) const;
-  // The last frame the program waited on (or the shown cells).
-  const Frame& LastFrame() const;
 
   std::size_t KeysLeft() const;
 

@@ -2,10 +2,14 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "console/PcPalette.h"
 #include "platform/web/BrowserKeys.h"
+#include "platform/web/ScreenText.h"
+#include "sample/SampleFile.h"
 
 // The page's side of the host: `Module.dv`, set up by the page for each run.
 // clang-format off
@@ -16,6 +20,7 @@ EM_JS(void, dv_web_draw, (const std::uint8_t* pixels, const int* spans, int coun
 EM_JS(void, dv_web_cursor, (int column, int row, int visible, int halfBlock, int rgb), {
   Module.dv.cursor(column, row, visible, halfBlock, rgb);
 });
+EM_JS(void, dv_web_text, (const char* text, int length), { Module.dv.text(UTF8ToString(text, length)); });
 EM_JS(void, dv_web_restore, (), { Module.dv.restore(); });
 EM_JS(void, dv_web_bell, (), { Module.dv.bell(); });
 EM_JS(int, dv_web_take_key, (), { return Module.dv.takeKey(); });
@@ -40,6 +45,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dv_web_key(const char* key, const char* code
   return k ? k->ch | k->scan << 8 : -1;
 }
 
+// The stand-in file for trying the page without the game, the bytes
+// doomvalues-make-sample writes: copied into `out` when it has room for them;
+// the length in any case.
+extern "C" EMSCRIPTEN_KEEPALIVE int dv_web_sample(std::uint8_t* out, int room) {
+  const std::vector<std::uint8_t> bytes = dv::sample::SampleFileBytes();
+  const int length = static_cast<int>(bytes.size());
+  if (out && room >= length) std::copy(bytes.begin(), bytes.end(), out);
+  return length;
+}
+
 namespace dv::web {
 
 bool WebHost::OpenScreen() {
@@ -57,6 +72,8 @@ void WebHost::Present(const CellGrid& cells, const CursorView& cursor) {
   const Cell under = cells[static_cast<std::size_t>(CellIndex(cursor.column, cursor.row))];
   dv_web_cursor(cursor.column, cursor.row, cursor.visible, cursor.shape == CursorShape::HalfBlock,
                 static_cast<int>(kPcPalette[under.attr & 0x0F]));
+  const std::string text = ScreenText(cells);
+  dv_web_text(text.data(), static_cast<int>(text.size()));
 }
 
 void WebHost::RestoreScreen() {

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 namespace dv {
 

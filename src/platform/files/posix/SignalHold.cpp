@@ -1,8 +1,14 @@
-#include "platform/files/posix/SignalHold.h"
+#include "platform/files/SignalHold.h"
 
 #include "platform/posix/SignalSets.h"
 
 namespace dv {
+
+// A write past the file-size limit fails with EFBIG instead of the limit's
+// SIGXFSZ ending the process, and a SIGXFSZ sent from another process still
+// ends it as the default action would. Acts only where SIGXFSZ has its
+// default action: a handler in place is the program's own, which looks at
+// the sender itself (see signals::FromThisProcess).
 
 namespace {
 

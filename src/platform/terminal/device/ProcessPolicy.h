@@ -1,7 +1,7 @@
 // What the program changes about its own process, in one place: the signal
 // dispositions, SIGPIPE and the locale. Each change is scoped and put back as
 // it was found. Outside the host's lifetime SIGXFSZ is the file layer's
-// (FileSizeLimitFails in files/posix/SignalHold.h).
+// (FileSizeLimitFails in files/SignalHold.h).
 #pragma once
 
 #include <signal.h>

@@ -23,9 +23,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
-// A character beyond ASCII, as every host types it.
-std::optional<Key> CharacterKey(char32_t c) { return TypedKey(c); }
-
 }  // namespace
 
 void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
@@ -85,7 +82,7 @@ void KeyDecoder::Decode(bool flushing) {
     } else if (utf8_) {
       result = ParseUtf8(rest, used, key);
     } else {
-      auto typed = CharacterKey(b);
+      auto typed = TypedKey(b);
       result = typed ? Parse::Key : Parse::Drop;
       if (typed) key = *typed;
     }
@@ -363,7 +360,7 @@ KeyDecoder::Parse KeyDecoder::ParseUtf8(std::string_view s, std::size_t& used, K
   used = step.length;
   if (step.kind == utf8::Step::Kind::Cut) return Parse::Partial;
   if (step.kind == utf8::Step::Kind::Invalid) return Parse::Drop;
-  auto typed = CharacterKey(step.c);
+  auto typed = TypedKey(step.c);
   if (!typed) return Parse::Drop;
   key = *typed;
   return Parse::Key;

@@ -266,6 +266,35 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
   }
 }
 
+// A second screen on the same terminal starts as fresh as the first: every
+// step made again and the whole frame drawn, but the questions, answered for
+// the whole run, are not asked twice, and what the answers taught (the kitty
+// protocol, the shape to put back) stays.
+TEST(TerminalHost, ASecondScreenStartsAfreshAndAsksNothingTwice) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  Pty pty(50, 80, "dvtest-256");
+  pty.Answer(kAsk, "\x1b[?0u\x1bP1$r4 q\x1b\\\x1b[?62c");
+  TerminalHost host(pty.name());
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+  std::string screens[2];
+  for (std::string& bytes : screens) {
+    ASSERT_TRUE(host.OpenScreen());
+    bytes = pty.Take();  // the answers have come by now
+    EXPECT_FALSE(host.TakeKey().has_value()) << "an answer is no key";
+    host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+    host.RestoreScreen();
+    bytes += pty.Take();
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+  }
+  const std::string start = kEnter + kAsk + kHide + kPush;
+  ASSERT_EQ(dvtest::Escaped(screens[0].substr(0, start.size())), dvtest::Escaped(start));
+  EXPECT_EQ(dvtest::Escaped(screens[1]), dvtest::Escaped(kEnter + kHide + kPush + screens[0].substr(start.size())));
+  EXPECT_NE(screens[1].find("\x1b[H\x1b[2J"), std::string::npos) << "cleared";
+  EXPECT_NE(screens[1].find("\x1b[4 q"), std::string::npos) << "the shape reported put back";
+}
+
 // A window that grows when asked, but not enough: the request is taken back,
 // and nothing else was done, so nothing else is undone.
 TEST(TerminalHost, AStartThatFailsHalfwayUndoesOnlyWhatItDid) {

@@ -47,7 +47,7 @@ void TerminalHost::Present(const CellGrid& cells, const CursorView& cursor) {
 }
 
 void TerminalHost::TakeAnswers() {
-  TerminalAnswers::News news = answers_.Take(device_.Input().Decoder());
+  TerminalAnswers::News news = device_.TakeAnswers(answers_);
   if (screen_) screen_->Heard(news);
 }
 

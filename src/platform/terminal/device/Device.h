@@ -12,6 +12,7 @@
 #include "platform/terminal/device/TerminalInput.h"
 #include "platform/terminal/device/TerminalModes.h"
 #include "platform/terminal/device/TerminalOutput.h"
+#include "platform/terminal/keys/TerminalAnswers.h"
 
 namespace dv {
 
@@ -32,6 +33,8 @@ class Device {
   int Fd() const { return fd_; }
   // `fd` is this terminal.
   bool IsThis(int fd) const;
+  // The terminal's answers read so far, taken out of the key input.
+  TerminalAnswers::News TakeAnswers(TerminalAnswers& answers) { return answers.Take(input_.Decoder()); }
 
   // Keys read raw and unechoed without the screen, from the first wait on.
   void EnterKeyMode();

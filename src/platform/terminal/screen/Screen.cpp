@@ -225,7 +225,7 @@ void Screen::AwaitAnswer(std::optional<Request> request, Clock::time_point until
   device_.Output().Flush();
   for (;;) {
     input.Pump();
-    TerminalAnswers::News news = answers_.Take(input.Decoder());
+    TerminalAnswers::News news = device_.TakeAnswers(answers_);
     if (up) Heard(news);
     if (input.Closed()) return;
     TerminalRequests& requests = answers_.Requests();

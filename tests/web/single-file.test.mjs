@@ -4,13 +4,11 @@
 // two-file page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import * as dv from './support.mjs';
 
 const singleUrl = pathToFileURL(join(dv.site, 'doomvalues-web.html')).href;
-const MAX_SHELLS_OFFSET = 548352;
 
 let browser;
 before(async () => { browser = await dv.launch(); });
@@ -31,19 +29,9 @@ test('the one-file page from file:// loads nothing else, shows the main screen a
   const start = dv.sampleBytes();
   await dv.pick(s.page, start);
   assert.equal(await dv.screenAsGolden(s.page, 'main_screen_sample'), dv.goldenText('main_screen_sample'));
-  await dv.press(s.page, ...dv.pickKeys(6));
-  await dv.type(s.page, '75\r');
-  await dv.press(s.page, 'Escape', 'Enter');
-  const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.click('#download')]);
-  const dir = dv.tempDir();
-  try {
-    await download.saveAs(dir.path + '/saved');
-    const bytes = readFileSync(dir.path + '/saved');
-    assert.equal(bytes.length, start.length);
-    assert.equal(bytes.readInt32LE(MAX_SHELLS_OFFSET), 75);
-  } finally {
-    dir.remove();
-  }
+  await dv.saveShells(s.page, '75');
+  const saved = await dv.downloaded(s.page);
+  assert.deepEqual(saved.bytes, dv.savedWithShells(start, 75));
   assert.deepEqual(s.requests.filter((u) => !u.startsWith('blob:')), [singleUrl]);
   assert.deepEqual(s.errors, []);
   await s.context.close();

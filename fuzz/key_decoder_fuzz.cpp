@@ -1,6 +1,7 @@
 // Arbitrary terminal bytes, cut into arbitrary reads with arbitrary pauses
 // between them, through the key decoder, with the kitty keyboard protocol's
-// forms read or not. Every key it reports must be one a
+// forms read or not, answers to the host's queries due or not (and no longer
+// due part of the way). Every key it reports must be one a
 // PC keyboard can give, the bytes it holds back must stay few, and the same
 // bytes read in one piece must give the same keys as long as no pause fell
 // inside a sequence.
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool kitty = in.ConsumeBool();
   pieces.SetKittyKeys(kitty);
   whole.SetKittyKeys(kitty);
+  const bool answersDue = in.ConsumeBool();
+  pieces.ExpectAnswers(answersDue);
+  whole.ExpectAnswers(answersDue);
   if (in.ConsumeBool()) {
     std::string extra = "\x1b" + in.ConsumeRandomLengthString(8);
     pieces.AddSequence(extra, dv::Key{0, 72});
@@ -56,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       paused = paused || pieces.Pending();
       pieces.Flush();
       Check(!pieces.Pending(), "still holding bytes after a flush");
+    }
+    if (answersDue && in.ConsumeBool()) {  // their deadline passed: read apart from here on
+      paused = true;
+      pieces.ExpectAnswers(false);
     }
     Drain(pieces, keysInPieces);
   }

@@ -268,6 +268,76 @@ TEST(TerminalKeys, RepliesAreNotKeys) {
   }
 }
 
+// While answers are due, the rest of one whose head was dropped (broken off
+// by a key, or cut by a pause) is no key when it comes late; keys that come
+// whole in between still count. Answers no longer due, the DA answer, or a
+// final byte, and every byte is a key again. An Esc that is no terminator
+// ends a control string and is read afresh, so is one left at a flush.
+TEST(TerminalKeys, TheRestOfACutAnswerIsNoKey) {
+  using Kind = dv::TerminalReply::Kind;
+  const dv::TerminalReply attributes{Kind::DeviceAttributes};
+  enum Then { Nothing, Pause, Deadline };
+  struct Piece {
+    std::string bytes;
+    Then then = Nothing;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::vector<Key> keys;
+    std::vector<dv::TerminalReply> replies = {};
+    bool answersDue = true;
+  };
+  const std::string longString = "\x1bP1$r" + std::string(40, 'x');
+  const Row rows[] = {
+      {"the attributes broken off by Down, the rest after Down Enter",
+       {{"\x1b[?6"}, {"\x1b[B"}, {"\x1b[B\r"}, {"2;22c"}, {"7\r"}},
+       {Ext(80), Ext(80), Ch(13), Ch('7'), Ch(13)}},
+      {"cut by a pause", {{"\x1b[?6", Pause}, {"\r"}, {"2;2", Pause}, {"2c7"}}, {Ch(13), Ch('7')}},
+      {"no answers due: typed as before",
+       {{"\x1b[?6", Pause}, {"2;22c7"}},
+       {Ch('2'), Ch(';'), Ch('2'), Ch('2'), Ch('c'), Ch('7')},
+       {},
+       false},
+      {"the deadline passed", {{"\x1b[?6", Pause}, {"", Deadline}, {"2c"}}, {Ch('2'), Ch('c')}},
+      {"one final byte only", {{"\x1b[?6", Pause}, {"2cc"}}, {Ch('c')}},
+      {"the attributes answer ends it", {{"\x1b[?0", Pause}, {"\x1b[?62c12"}}, {Ch('1'), Ch('2')}, {attributes}},
+      {"a head with >, broken off by Enter", {{"\x1b[>0;1\r"}, {"0c"}}, {Ch(13)}},
+      {"a control string cut by a pause, Up in between",
+       {{"\x1bP1$r2", Pause}, {"\x1b[A"}, {" q\x1b\\x"}},
+       {Ext(72), Ch('x')}},
+      {"a control string broken off by Up", {{"\x1bP1$r2\x1b[A q\x1b\\x"}}, {Ext(72), Ch('x')}},
+      {"a control key in a control string's rest", {{"\x1bP1$", Pause}, {"\r"}, {"r2 q\x1b\\"}}, {Ch(13)}},
+      {"no terminator, then the attributes, then Esc",
+       {{"\x1bP1$r2 q\x1b[?62;22c\x1b", Pause}},
+       {Ch(27)},
+       {attributes}},
+      {"no terminator, no answers due", {{"\x1bP1$r2 q\x1b[?62;22c\x1b", Pause}}, {Ch(27)}, {attributes}, false},
+      {"an Esc that is no terminator starts a key", {{"\x1bP1$r2 q\x1bx"}}, {Ext(45)}},
+      {"a short string cut with an Esc last", {{"\x1bP1$r2 q\x1b", Pause}}, {Ch(27)}},
+      {"a long string cut with an Esc last", {{longString + "\x1b", Pause}}, {Ch(27)}},
+      {"a long string cut with an Esc last, no answers due", {{longString + "\x1b", Pause}}, {Ch(27)}, {}, false},
+  };
+  for (const Row& row : rows) {
+    KeyDecoder d;
+    d.ExpectAnswers(row.answersDue);
+    std::vector<Key> keys;
+    for (const Piece& piece : row.pieces) {
+      for (char ch : piece.bytes) d.Feed(std::string_view(&ch, 1));
+      if (piece.then == Pause) d.Flush();
+      if (piece.then == Deadline) d.ExpectAnswers(false);
+      EXPECT_LE(d.HeldBytes(), 32u) << row.name;
+      while (auto k = d.Next()) keys.push_back(*k);
+    }
+    d.Flush();
+    while (auto k = d.Next()) keys.push_back(*k);
+    EXPECT_EQ(Show(keys), Show(row.keys)) << row.name;
+    std::vector<dv::TerminalReply> replies;
+    while (auto r = d.TakeReply()) replies.push_back(*r);
+    EXPECT_EQ(replies, row.replies) << row.name;
+  }
+}
+
 // A sequence longer than the decoder holds is dropped to its end, however
 // long, whether it comes in one piece or byte by byte; nothing of it is typed.
 // The longest it holds, 32 bytes, is still a key (Ctrl+Left padded with zeros).

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -18,14 +20,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal/device/TerminalModes.h"
 #include "support/PtyTerminal.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using dvtest::kAsk;
+using dvtest::kEnter;
+using dvtest::kHide;
+using dvtest::kLeave;
+using dvtest::kPlain;
 using dvtest::Pty;
 using dvtest::SameModes;
+using dvtest::TestTerminfo;
 
 // The real program on a terminal that answers as kitty does, or not at all.
 
@@ -66,6 +74,7 @@ struct ProgramOnPty {
     return status;
   }
   std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
+  std::int64_t Bullets() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324820, 4); }
 
   Pty& pty;
   dvtest::TempDir dir;
@@ -219,25 +228,207 @@ TEST(TerminalProgram, ATerminalGoneEndsTheRunWithNothingSaved) {
   EXPECT_EQ(dvtest::ReadBytes(run.dir.file("DOOM.EXE")), before);
 }
 
-// Answers that come late, after the run already ended (Esc typed ahead):
-// the end reads them, so none reaches the next program on the terminal
-// and none is echoed there.
+// Answers that come late, after the run already ended (Esc typed ahead),
+// on a quick terminal and on a slow link: the end reads them, so none
+// reaches the next program on the terminal and none is echoed there.
 TEST(TerminalProgram, LateAnswersDoNotReachTheNextReader) {
+  for (int late : {20, 300}) {
+    Pty pty(50, 80, "xterm-256color");
+    pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(late));
+    pty.Type("\x1b");
+    ProgramOnPty run(pty);
+    run.Start({{"ESCDELAY", "1"}});  // over before the answers come
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << late << " ms: " << *status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(late + 100));  // anything later would have come by now
+    pty.Take();
+    std::string shown = pty.Heard();
+    EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << late << " ms: left for the next reader";
+    std::size_t end = shown.rfind("\x1b[?1049l");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(shown.find("^[", end), std::string::npos)
+        << late << " ms: echoed: " << dvtest::Escaped(shown.substr(end));
+  }
+}
+
+// A terminal on a slow link: an answer cut in two, its rest coming only
+// after the user's Down Down Enter opened the dialog for the bullets. The
+// rest is no key, the keys in between still count: the user's 7 is saved.
+// Past the answers' deadline every byte is a key again.
+TEST(TerminalProgram, TheRestOfAnAnswerCutShortIsNotTyped) {
+  struct Case {
+    const char* name;
+    std::string first;  // sent on hearing the queries
+    std::string rest;   // comes once the dialog is open
+    const char* escDelay;
+    bool pastDeadline;
+    std::int64_t saved;
+  };
+  const Case cases[] = {
+      {"the attributes", "\x1b[?6", "2;22c", "10000", false, 7},
+      {"the cursor's shape", "\x1bP1$r2", " q\x1b\\\x1b[?62;22c", "10000", false, 7},
+      {"the rest never came, a second went by", "\x1b[?6", "12", "25", true, 127},
+  };
+  for (const Case& c : cases) {
+    Pty pty(50, 80, "xterm-256color");
+    pty.Answer(kAsk, c.first);
+    ProgramOnPty run(pty);
+    run.Start({{"ESCDELAY", c.escDelay}});
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
+    for (std::string_view key : {"\x1b[B", "\x1b[B", "\r"}) run.Keys(key);
+    ASSERT_TRUE(run.Heard("ENTER VALUE")) << c.name;
+    // The queries went out before the first frame.
+    if (c.pastDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    pty.Type(c.rest);
+    for (std::string_view key : {"7", "\r", "\x1b[A", "\x1b[A", "\r"}) run.Keys(key);  // SAVE CHANGES
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << ": " << *status;
+    EXPECT_EQ(run.Bullets(), c.saved) << c.name;
+  }
+}
+
+// The cursor's shape answered without the string's terminator, then the
+// device attributes, then the user's Esc (right behind them, or typed
+// within the escape wait): the Esc ends the run.
+TEST(TerminalProgram, EscAfterAnAnswerWithoutItsTerminator) {
+  const std::string answers = "\x1bP1$r2 q\x1b[?62;22c";
+  for (bool behind : {true, false}) {
+    Pty pty(50, 80, "xterm-256color");
+    pty.Answer(kAsk, behind ? answers + "\x1b" : answers);
+    ProgramOnPty run(pty);
+    run.Start({{"ESCDELAY", behind ? "25" : "1000"}});
+    if (!behind) {
+      ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+      run.Keys("\x1b");
+    }
+    std::optional<int> status = run.End(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << (behind ? "behind the answers: " : "typed: ") << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+// The program as a job-control shell runs a job: in a process group of its
+// own below a parent in the terminal's session (only then do the stop
+// signals stop it), in the foreground or the background. The parent brings
+// a background job to the foreground on SIGUSR1, as `fg` does, and ends
+// as the program ends.
+class Job {
+ public:
+  Job(ProgramOnPty& run, bool foreground) : run_(run) {
+    run.pid = run.pty.Spawn(run.dir.path(), {}, {}, [foreground] { BecomeJob(foreground); });
+    dvtest::WaitUntil(
+        [&] {
+          const std::string id = std::to_string(run.pid);
+          program_ = std::atoi(dvtest::Slurp("/proc/" + id + "/task/" + id + "/children").c_str());
+          return program_ > 0;
+        },
+        std::chrono::seconds(10));
+  }
+  ~Job() {
+    if (::testing::Test::HasFailure() && program_ > 0) kill(program_, SIGKILL);  // a case that failed halfway
+  }
+  pid_t Program() const { return program_; }
+  bool Stopped() const {
+    return dvtest::WaitUntil(
+        [&] {
+          const std::string stat = dvtest::Slurp("/proc/" + std::to_string(program_) + "/stat");
+          const auto close = stat.rfind(')');
+          return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+        },
+        std::chrono::seconds(10));
+  }
+  void Foreground() const { kill(run_.pid, SIGUSR1); }
+
+ private:
+  static void BecomeJob(bool foreground) {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    const pid_t program = fork();
+    if (program == 0) {
+      sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      if (foreground) tcsetpgrp(0, getpgrp());
+      signal(SIGTTOU, SIG_DFL);  // as a shell starts a job, whatever the tests' runner ignores
+      signal(SIGTTIN, SIG_DFL);
+      return;  // on to the program
+    }
+    setpgid(program, program);
+    if (!foreground) {
+      int sig = 0;
+      sigwait(&usr1, &sig);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, program);
+      kill(-program, SIGCONT);
+    }
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+
+  ProgramOnPty& run_;
+  pid_t program_ = -1;
+};
+
+// Stopped from outside by SIGTSTP, SIGTTIN or SIGTTOU while in the
+// foreground: the terminal given back before the stop (attributes, cursor
+// shown, keypad mode off, the normal screen, the modes found at start),
+// taken again on continue, every cell drawn again.
+TEST(TerminalProgram, EveryStopFromOutsideGivesTheTerminalBack) {
+  TestTerminfo terminfo;
+  REQUIRE_TEST_TERMINFO(terminfo);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    const std::string name = sigabbrev_np(sig);
+    Pty pty(50, 80, "dvtest-256");
+    pty.Answer(kAsk, "\x1b[?62c");
+    ProgramOnPty run(pty);
+    Job job(run, true);
+    ASSERT_GT(job.Program(), 0) << name;
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << name;
+    pty.Take();
+    kill(job.Program(), sig);
+    ASSERT_TRUE(job.Stopped()) << name;
+    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kPlain + kLeave)) << name << ": given back";
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name << ": the modes while stopped";
+    kill(job.Program(), SIGCONT);
+    ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2)) << name;
+    const std::string again = pty.Take();
+    EXPECT_EQ(dvtest::Escaped(again.substr(0, kEnter.size() + kHide.size())), dvtest::Escaped(kEnter + kHide))
+        << name << ": taken again";
+    EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << name << ": drawn again";
+    EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << name;
+    run.Keys("\x1b");
+    std::optional<int> status = run.End();
+    ASSERT_TRUE(status.has_value()) << name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << ": " << *status;
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name;
+  }
+}
+
+// Started in the background, the program stops at its first change to the
+// terminal, before anything is sent or changed; brought to the foreground
+// it runs as ever.
+TEST(TerminalProgram, AStartInTheBackgroundStopsBeforeChangingAnything) {
   Pty pty(50, 80, "xterm-256color");
-  pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(20));
-  pty.Type("\x1b");
   ProgramOnPty run(pty);
-  run.Start({{"ESCDELAY", "1"}});  // over before the answers come
+  Job job(run, false);
+  ASSERT_GT(job.Program(), 0);
+  ASSERT_TRUE(job.Stopped());
+  pty.Take();
+  EXPECT_EQ(dvtest::Escaped(pty.Heard()), "") << "sent before the stop";
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
+  job.Foreground();
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
+  run.Keys("\x1b");
   std::optional<int> status = run.End();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // anything later would have come by now
-  pty.Take();
-  std::string shown = pty.Heard();
-  EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << "left for the next reader";
-  std::size_t end = shown.rfind("\x1b[?1049l");
-  ASSERT_NE(end, std::string::npos);
-  EXPECT_EQ(shown.find("^[", end), std::string::npos) << "echoed: " << dvtest::Escaped(shown.substr(end));
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
 }
 
 // The real program: a paste that looks like the shape answer in the dialog

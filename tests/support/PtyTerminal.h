@@ -110,9 +110,10 @@ class Pty {
     return heard_;
   }
   // The real program on this terminal as its controlling terminal, in
-  // `directory`, with `env` added; its process id.
+  // `directory`, with `env` added; its process id. `inChild` runs first in
+  // the child, `beforeExec` last.
   pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {},
-              const std::function<void()>& inChild = {}) {
+              const std::function<void()>& inChild = {}, const std::function<void()>& beforeExec = {}) {
     pid_t pid = fork();
     if (pid == 0) {
       if (inChild) inChild();
@@ -126,6 +127,7 @@ class Pty {
       close_range(3, ~0U, 0);
       if (chdir(directory.c_str()) != 0) _exit(126);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      if (beforeExec) beforeExec();
       execl(DV_BINARY, DV_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/terminal/device/TerminalSignals.h"
+
 namespace dv {
 
 bool Utf8Locale() {
@@ -23,6 +25,7 @@ Device::Device(const std::string& path) : path_(path) {
     if (isatty(fd_) == 1 && tcgetattr(fd_, &start) == 0 && inFd_ >= 0) {
       output_ = TerminalOutput(fd_);
       modes_.emplace(output_, start);
+      termsig::SetTerminal(fd_);
     } else {
       if (inFd_ >= 0) ::close(inFd_);
       ::close(fd_);
@@ -37,7 +40,10 @@ Device::~Device() {
   if (breakOff_) RestoreBreak();
   modes_.reset();
   if (inFd_ >= 0) ::close(inFd_);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    termsig::SetTerminal(-1);
+    ::close(fd_);
+  }
 }
 
 bool Device::IsThis(int fd) const {
@@ -49,6 +55,12 @@ bool Device::IsThis(int fd) const {
   }, b{};
   if (fstat(fd, &a) != 0 || fstat(fd_, &b) != 0) return false;
   return S_ISCHR(a.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+TerminalAnswers::News Device::TakeAnswers(TerminalAnswers& answers) {
+  TerminalAnswers::News news = answers.Take(input_.Decoder());
+  if (!answers.Requests().AwaitingReply()) input_.AnswersSettled();
+  return news;
 }
 
 void Device::EnterKeyMode() {

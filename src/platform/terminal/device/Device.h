@@ -34,7 +34,7 @@ class Device {
   // `fd` is this terminal.
   bool IsThis(int fd) const;
   // The terminal's answers read so far, taken out of the key input.
-  TerminalAnswers::News TakeAnswers(TerminalAnswers& answers) { return answers.Take(input_.Decoder()); }
+  TerminalAnswers::News TakeAnswers(TerminalAnswers& answers);
 
   // Keys read raw and unechoed without the screen, from the first wait on.
   void EnterKeyMode();

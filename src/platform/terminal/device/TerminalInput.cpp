@@ -25,6 +25,7 @@ int EscDelayFromEnvironment() {
 std::size_t TerminalInput::Pump() {
   std::size_t total = 0;
   if (fd_ < 0) return total;
+  CheckAnswerDeadline();
   char buffer[4096];
   for (;;) {
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -75,6 +76,7 @@ bool TerminalInput::Wait() {
       throw HostInterrupted{SIGHUP};
     }
     if (r == 0) {
+      CheckAnswerDeadline();
       decoder_.Flush();
       continue;
     }
@@ -109,6 +111,20 @@ void TerminalInput::WaitReadable(Clock::time_point until) {
   if (left <= 0) return;
   pollfd p{fd_, POLLIN, 0};
   poll(&p, 1, static_cast<int>(left));
+}
+
+void TerminalInput::ExpectAnswersUntil(Clock::time_point until) {
+  answersUntil_ = until;
+  decoder_.ExpectAnswers(true);
+}
+
+void TerminalInput::AnswersSettled() {
+  answersUntil_.reset();
+  decoder_.ExpectAnswers(false);
+}
+
+void TerminalInput::CheckAnswerDeadline() {
+  if (answersUntil_ && Clock::now() >= *answersUntil_) AnswersSettled();
 }
 
 std::optional<TerminalInput::Event> TerminalInput::NextEvent() {

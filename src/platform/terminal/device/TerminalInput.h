@@ -18,6 +18,7 @@ class TerminalInput {
 
   KeyDecoder& Decoder() { return decoder_; }
   bool Usable() const { return fd_ >= 0; }
+  int EscDelayMs() const { return escDelayMs_; }
   // The last read found the terminal gone or at its end.
   bool Closed() const { return gone_ || sawEof_; }
 
@@ -33,6 +34,11 @@ class TerminalInput {
   void Discard();
   // Waits at most until `until` for something to read.
   void WaitReadable(std::chrono::steady_clock::time_point until);
+  // Answers to the host's queries may come until `until`: meanwhile the
+  // rest of one cut short is no key (KeyDecoder::ExpectAnswers).
+  void ExpectAnswersUntil(std::chrono::steady_clock::time_point until);
+  // They came, or never will: every byte is read afresh.
+  void AnswersSettled();
 
   // The next event noted since the last call, one at a time: a stop comes
   // first, as the continue after it belongs to it.
@@ -46,6 +52,7 @@ class TerminalInput {
     return true;
   }
   bool EscWaitOver() const { return Clock::now() - lastByte_ >= std::chrono::milliseconds(escDelayMs_); }
+  void CheckAnswerDeadline();
 
   int fd_;
   int escDelayMs_;
@@ -54,6 +61,7 @@ class TerminalInput {
   bool gone_ = false;
   bool sawEof_ = false;
   int idle_ = 0;
+  std::optional<Clock::time_point> answersUntil_;
 };
 
 // ESCDELAY from the environment, in milliseconds (25 when unset or unusable).

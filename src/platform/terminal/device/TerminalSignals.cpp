@@ -19,6 +19,7 @@ volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gResize = 0;
 volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gContinue = 0;
+volatile sig_atomic_t gStopWith = SIGTSTP;  // the signal that asked for the stop noted
 int gPipe[2] = {-1, -1};
 int gInstalled = 0;
 // What was there before, by signal number.
@@ -32,6 +33,7 @@ std::atomic<std::size_t> gEscapesLength{0};
 termios gModes;
 std::atomic<bool> gHaveModes{false};
 std::atomic<int> gFd{-1};
+std::atomic<int> gTerminal{-1};
 static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
 
@@ -50,13 +52,57 @@ void OnNoted(int sig, siginfo_t* info, void*) {
   if (sig == SIGXFSZ && signals::FromThisProcess(info)) return;
   switch (sig) {
     case SIGWINCH: gResize = 1; break;
-    case SIGTSTP: gSuspend = 1; break;
+    case SIGTSTP:
+      gStopWith = SIGTSTP;
+      gSuspend = 1;
+      break;
     case SIGCONT: gContinue = 1; break;
     default:
       if (gStop == 0) gStop = sig;
       break;
   }
   Wake();
+}
+
+// Stops the process with `sig`'s default action; returns after SIGCONT.
+void StopWith(int sig) {
+  struct sigaction dfl {
+  }, old{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &old);
+  sigset_t unblock, previous;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, &previous);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(sig, &old, nullptr);
+}
+
+// SIGTTIN and SIGTTOU. Job control's own, for a process in the background
+// that touches its terminal, and any sent while in the background stop at
+// once, before anything changes; the call that raised it is made again
+// after continue (SA_RESTART). One sent from outside while in the
+// foreground is a stop like SIGTSTP: the terminal given back first.
+void OnTerminalStop(int sig, siginfo_t* info, void*) {
+  int saved = errno;
+  int fd = gTerminal.load(std::memory_order_relaxed);
+  pid_t front = fd >= 0 ? tcgetpgrp(fd) : -1;
+  bool background = front > 0 && front != getpgrp();
+#ifdef SI_KERNEL
+  background = background || info->si_code == SI_KERNEL;
+#else
+  (void)info;
+#endif
+  if (background) {
+    StopWith(sig);
+  } else {
+    gStopWith = sig;
+    gSuspend = 1;
+    Wake();
+  }
+  errno = saved;
 }
 
 void OnFatal(int sig, siginfo_t*, void*) {
@@ -80,6 +126,7 @@ void Install() {
   gResize = 0;
   gSuspend = 0;
   gContinue = 0;
+  gStopWith = SIGTSTP;
   if (gPipe[0] < 0 && pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) gPipe[0] = gPipe[1] = -1;
   static bool atExitSet = false;
   if (!atExitSet) {
@@ -100,6 +147,13 @@ void Install() {
   };
   signals::ForEachEnding([&](int sig) { set(sig, OnNoted, 0); });
   for (int sig : signals::kNoted) set(sig, OnNoted, 0);
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    // Left ignored where they were: a read or write from the background
+    // then fails instead of stopping.
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
+    set(sig, OnTerminalStop, SA_RESTART);
+  }
   for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
 }
 
@@ -143,20 +197,11 @@ bool TakeContinue() {
 }
 
 void StopHere() {
-  struct sigaction dfl {
-  }, old{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &old);
-  sigset_t unblock, previous;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, &previous);
-  raise(SIGTSTP);  // stops here until SIGCONT
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  sigaction(SIGTSTP, &old, nullptr);
+  StopWith(gStopWith);
   gSuspend = 0;
 }
+
+void SetTerminal(int fd) { gTerminal.store(fd, std::memory_order_relaxed); }
 
 void SetEmergencyModes(int fd, const termios* modes) {
   gHaveModes.store(false, std::memory_order_relaxed);

@@ -26,11 +26,16 @@ void DrainWake();
 int StopSignal();
 // Each of these reports whether the signal arrived since the last call.
 bool TakeResize();    // SIGWINCH
-bool TakeSuspend();   // SIGTSTP
+bool TakeSuspend();   // SIGTSTP; SIGTTIN, SIGTTOU from outside in the foreground
 bool TakeContinue();  // SIGCONT
 
-// Stops the process with SIGTSTP's default action; returns after SIGCONT.
+// Stops the process with the default action of the signal that asked for
+// the stop; returns after SIGCONT.
 void StopHere();
+
+// The terminal whose foreground process group tells whether SIGTTIN and
+// SIGTTOU find the program in the background (-1: none).
+void SetTerminal(int fd);
 
 // What a fatal signal or exit() puts back on the terminal `fd`: the modes
 // (when given) and the escapes (may be empty). Cleared once the host has

@@ -23,6 +23,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
+// The heads of the answers the host asks for; no key sequence begins so.
+bool CsiAnswerHead(std::string_view s) {
+  return s.size() >= 3 && s[0] == kEsc && s[1] == '[' && (s[2] == '?' || s[2] == '>');
+}
+bool StringAnswerHead(std::string_view s) {
+  return s.size() >= 4 && s[0] == kEsc && s[1] == 'P' && (s[2] == '0' || s[2] == '1') && s[3] == '$';
+}
+
 }  // namespace
 
 void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
@@ -50,9 +58,38 @@ std::optional<Key> KeyDecoder::Next() {
 }
 
 void KeyDecoder::Clear() {
+  // An answer's head among the bytes dropped: the rest of it is no key either.
+  if (skip_ != Skip::None)
+    SkipEnded();
+  else if (CsiAnswerHead(buffer_))
+    HeadDropped(Tail::Csi);
+  else if (StringAnswerHead(buffer_))
+    HeadDropped(Tail::String);
   buffer_.clear();
   keys_.clear();
+}
+
+void KeyDecoder::ExpectAnswers(bool on) {
+  answersDue_ = on;
+  if (!on) tail_ = Tail::None;
+}
+
+void KeyDecoder::HeadDropped(Tail tail) {
+  if (answersDue_) tail_ = tail;
+}
+
+// A long sequence broken off or cut short before its end.
+void KeyDecoder::SkipEnded() {
+  if (skipIsAnswer_) HeadDropped(skip_ == Skip::String ? Tail::String : Tail::Csi);
   skip_ = Skip::None;
+}
+
+// The terminal answers in order and this answer comes last: nothing of an
+// earlier one follows it.
+void KeyDecoder::AttributesCame() {
+  replies_.push_back({TerminalReply::Kind::DeviceAttributes});
+  answersDue_ = false;
+  tail_ = Tail::None;
 }
 
 void KeyDecoder::Decode(bool flushing) {
@@ -64,6 +101,12 @@ void KeyDecoder::Decode(bool flushing) {
       pos += SkipOn(rest, flushing);
       if (skip_ != Skip::None) break;  // all of it dropped, or a terminator's first byte held
       continue;
+    }
+    if (tail_ != Tail::None) {
+      if (std::size_t n = TailOn(rest)) {
+        pos += n;
+        continue;
+      }
     }
     std::uint8_t b = Byte(rest[0]);
     Key key;
@@ -89,11 +132,20 @@ void KeyDecoder::Decode(bool flushing) {
 
     if (result == Parse::Partial) {
       if (!flushing) break;
+      // A control string cut off with an Esc last: the string is dropped,
+      // the Esc read afresh.
+      if (StringAnswerHead(rest) && rest.back() == kEsc) {
+        HeadDropped(Tail::String);
+        pos += rest.size() - 1;
+        continue;
+      }
       // Nothing more is coming: a lone Esc is the Esc key, Esc and one more
       // byte that begins a sequence (Alt+[, Alt+O, Alt+Esc) that Alt key;
       // anything longer cut off is dropped whole, never turned into stray keys.
       if (b == 0x1B && rest.size() == 1) keys_.push_back(Key{27, 0});
       if (b == 0x1B && rest.size() == 2 && Byte(rest[1]) < 0x80) keys_.push_back(AltKeyOf(Byte(rest[1])));
+      if (CsiAnswerHead(rest)) HeadDropped(Tail::Csi);
+      if (StringAnswerHead(rest)) HeadDropped(Tail::String);
       pos = buffer_.size();
       break;
     }
@@ -101,22 +153,47 @@ void KeyDecoder::Decode(bool flushing) {
     pos += used;
   }
   buffer_.erase(0, pos);
-  if (flushing) skip_ = Skip::None;  // nothing more came: the rest was cut off
+  if (flushing && skip_ != Skip::None) SkipEnded();  // nothing more came: the rest was cut off
+}
+
+// The rest of an answer whose head was dropped: how many bytes of it start
+// `s`, 0 where the first byte is no part of it and is read as it is (a key
+// that came in between, or the start of one).
+std::size_t KeyDecoder::TailOn(std::string_view s) {
+  const std::uint8_t b = Byte(s[0]);
+  if (tail_ == Tail::Csi) {
+    if (b >= 0x20 && b <= 0x3F) return 1;
+    if (b >= 0x40 && b <= 0x7E) {
+      tail_ = Tail::None;
+      return 1;
+    }
+    return 0;
+  }
+  if (b == 0x1B) {
+    if (s.size() < 2 || s[1] != '\\') return 0;
+    tail_ = Tail::None;
+    return 2;
+  }
+  return b < 0x20 ? 0 : 1;
 }
 
 // Drops the rest of a long sequence: up to and with its final byte (the
 // string terminator of a control string); a byte that cannot belong to it
-// ends it and is read as it is. What a long sequence ends as may still be
-// an answer (xterm's device attributes run past the buffer).
+// ends it and is read as it is, and so does an Esc that is no terminator
+// or that is left at a flush. What a long sequence ends as may still be an
+// answer (xterm's device attributes run past the buffer).
 std::size_t KeyDecoder::SkipOn(std::string_view s, bool flushing) {
   std::size_t i = 0;
   if (skip_ == Skip::String) {
     for (; i < s.size(); ++i) {
       if (s[i] != kEsc) continue;
       if (i + 1 >= s.size() && !flushing) return i;  // the terminator may be on its way
-      i += (i + 1 >= s.size() || s[i + 1] == '\\') ? 2 : 0;
-      skip_ = Skip::None;
-      return std::min(i, s.size());
+      if (i + 1 < s.size() && s[i + 1] == '\\') {
+        skip_ = Skip::None;
+        return i + 2;
+      }
+      SkipEnded();
+      return i;
     }
     return i;
   }
@@ -124,10 +201,11 @@ std::size_t KeyDecoder::SkipOn(std::string_view s, bool flushing) {
     std::uint8_t b = Byte(s[i]);
     if (b >= 0x20 && b <= 0x3F) continue;
     if (b >= 0x40 && b <= 0x7E) {
-      if (skip_ == Skip::PrivateCsi && s[i] == 'c') replies_.push_back({TerminalReply::Kind::DeviceAttributes});
-      ++i;
+      if (skip_ == Skip::PrivateCsi && s[i] == 'c') AttributesCame();
+      skip_ = Skip::None;
+      return i + 1;
     }
-    skip_ = Skip::None;
+    SkipEnded();
     return i;
   }
   return i;
@@ -243,6 +321,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view s, std::size_t& used, Ke
   // to its end.
   const std::size_t end = std::min(s.size(), kMaxSequence);
   const bool isPrivate = Byte(s[2]) >= 0x3C && Byte(s[2]) <= 0x3F;
+  const bool answerHead = CsiAnswerHead(s);
   std::size_t j = 2;
   while (j < end && Byte(s[j]) >= 0x30 && Byte(s[j]) <= 0x3F) ++j;
   std::size_t paramEnd = j;
@@ -251,12 +330,14 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view s, std::size_t& used, Ke
   if (j >= kMaxSequence) {
     used = kMaxSequence;
     skip_ = isPrivate ? Skip::PrivateCsi : Skip::Csi;
+    skipIsAnswer_ = answerHead;
     return Parse::Drop;
   }
   if (j >= s.size()) return Parse::Partial;
   char f = s[j];
   if (!((Byte(f) >= 0x40 && Byte(f) <= 0x7E) || f == '$')) {
     used = j;  // broken off by a control or another Esc: drop what came, keep that byte
+    if (answerHead) HeadDropped(Tail::Csi);
     return Parse::Drop;
   }
   used = j + 1;
@@ -265,7 +346,7 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view s, std::size_t& used, Ke
   if (isPrivate) {  // replies and reports
     if (params[0] != '?') return Parse::Drop;
     auto [p1, p2] = Params(params.substr(1));
-    if (f == 'c' && between.empty()) replies_.push_back({TerminalReply::Kind::DeviceAttributes});
+    if (f == 'c' && between.empty()) AttributesCame();
     if (f == 'u' && between.empty()) replies_.push_back({TerminalReply::Kind::KeyboardFlags, p1});
     if (f == 'y' && between == "$") replies_.push_back({TerminalReply::Kind::Mode, p2, p1});
     return Parse::Drop;
@@ -325,13 +406,30 @@ KeyDecoder::Parse KeyDecoder::CsiKey(std::string_view params, char f, Key& key) 
 }
 
 // DCS ... ST, taken whole. The answer about the cursor's shape is kept:
-// "1$r" (or "0$r" from older xterms), the DECSCUSR number, " q".
+// "1$r" (or "0$r" from older xterms), the DECSCUSR number, " q". As in
+// the terminals' own parsers, an Esc that is no terminator ends the string
+// (dropped) and is read afresh.
 KeyDecoder::Parse KeyDecoder::ParseReply(std::string_view s, std::size_t& used) {
-  std::size_t end = s.find("\x1b\\", 4);
-  if (end == std::string_view::npos || end + 2 > kMaxSequence) {
+  const std::size_t limit = std::min(s.size(), kMaxSequence);
+  std::size_t end = 4;
+  while (end < limit && s[end] != kEsc) ++end;
+  if (end == limit) {
     if (s.size() < kMaxSequence) return Parse::Partial;
     used = kMaxSequence;
     skip_ = Skip::String;
+    skipIsAnswer_ = true;
+    return Parse::Drop;
+  }
+  if (end + 1 == s.size()) return Parse::Partial;  // the terminator may be on its way
+  if (s[end + 1] != '\\') {
+    used = end;
+    HeadDropped(Tail::String);
+    return Parse::Drop;
+  }
+  if (end + 2 > kMaxSequence) {  // too long for an answer: dropped with its terminator
+    used = end;
+    skip_ = Skip::String;
+    skipIsAnswer_ = true;
     return Parse::Drop;
   }
   used = end + 2;

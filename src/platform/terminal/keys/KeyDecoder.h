@@ -68,12 +68,27 @@ class KeyDecoder {
   std::optional<TerminalReply> TakeReply();
   bool HasReply() const { return !replies_.empty(); }
 
+  // Answers to the host's queries may still come. Meanwhile the head of an
+  // answer dropped (broken off by another Esc or a control, or cut by a
+  // flush) takes the rest of that answer with it when the rest comes:
+  // for CSI its parameter and intermediate bytes and one final byte, for a
+  // control string everything up to its terminator. Keys that come whole
+  // in between still count. Off, or a device-attributes answer (which
+  // comes after every other), and every byte is read afresh again.
+  void ExpectAnswers(bool on);
+
  private:
   enum class Parse { Key, Drop, Partial };
   // A sequence too long for the buffer, dropped to its end as it comes.
   enum class Skip { None, Csi, PrivateCsi, String };
+  // The rest of an answer whose head was dropped, to drop as it comes.
+  enum class Tail { None, Csi, String };
   void Decode(bool flushing);
   std::size_t SkipOn(std::string_view s, bool flushing);
+  std::size_t TailOn(std::string_view s);
+  void HeadDropped(Tail tail);
+  void SkipEnded();
+  void AttributesCame();
   Parse ParseCsi(std::string_view s, std::size_t& used, Key& key);
   Parse CsiKey(std::string_view params, char final, Key& key) const;
   Parse ParseEscape(std::string_view s, std::size_t& used, Key& key);
@@ -87,6 +102,9 @@ class KeyDecoder {
   std::deque<TerminalReply> replies_;
   bool kitty_ = false;
   Skip skip_ = Skip::None;
+  bool skipIsAnswer_ = false;  // what is skipped began as an answer's head
+  bool answersDue_ = false;
+  Tail tail_ = Tail::None;
 };
 
 }  // namespace dv

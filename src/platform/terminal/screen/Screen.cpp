@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,8 +18,9 @@ namespace {
 
 // How long an xterm may take to answer a resize request.
 constexpr int kResizeWaitMs = 300;
-// How long the end waits for answers still on their way.
-constexpr int kEndWaitMs = 100;
+// How long after the queries their answers may still come, at most: a
+// slow link's, or one cut by a pause.
+constexpr int kAnswerWaitMs = 1000;
 // How long a terminal may take to answer the cursor shape question.
 constexpr int kShapeWaitMs = 200;
 
@@ -122,8 +124,15 @@ Screen::Screen(Device& device, TerminalAnswers& answers, std::size_t depth, std:
   modes.Push(Step::Keypad, info_->Str(Cap::Smkx), info_->Str(Cap::Rmkx));
   // The Linux console reads the intermediate of DECRQM as text, and has
   // none of the answers.
-  if (shapeControl_ != ShapeControl::LinuxSoft)
-    device_.Output().Queue(answers_.Questions(shapeControl_ == ShapeControl::Decscusr));
+  if (shapeControl_ != ShapeControl::LinuxSoft) {
+    if (std::string questions = answers_.Questions(shapeControl_ == ShapeControl::Decscusr); !questions.empty()) {
+      device_.Output().Queue(questions);
+      // An answer cut short may go on after an escape wait that ran out.
+      device_.Input().ExpectAnswersUntil(
+          answers_.Requests().AskedAt(Request::DeviceAttributes) +
+          std::chrono::milliseconds(std::max(kAnswerWaitMs, device_.Input().EscDelayMs())));
+    }
+  }
   modes.Push(Step::CursorHidden, info_->Str(Cap::Civis), info_->Str(Cap::Cnorm));
   if (answers_.KittyKeys()) EnableKittyKeys();
 
@@ -151,7 +160,11 @@ Screen::~Screen() {
   PutBack();
   modes.UndoTo(modes.Above(Step::ScreenModes));
   device_.Input().Decoder().SetKittyKeys(false);
-  AwaitAnswer(std::nullopt, Clock::now() + std::chrono::milliseconds(kEndWaitMs), false);
+  // Answers still on their way are read, up to their deadline counted from
+  // the queries; at once no longer once the device-attributes answer came,
+  // so only a quick end waits.
+  AwaitAnswer(std::nullopt,
+              answers_.Requests().AskedAt(Request::DeviceAttributes) + std::chrono::milliseconds(kAnswerWaitMs), false);
   modes.UndoTo(depth_);
 }
 

@@ -213,6 +213,68 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AnswerOnAFullDevice,
                            return NameOf({info.param.program.name, info.param.arg});
                          });
 
+// Output asked for on a closed standard output fails as a write there does;
+// what goes to a closed standard error is lost and changes no exit status;
+// the editor's report of a missing file, into a closed standard output, is
+// still the outcome.
+struct ClosedOutputCase {
+  const char* name;
+  Program program;
+  std::vector<std::string> args;
+  int closed;
+  int code;
+  bool saves;  // DOOM.EXE as an import of the patch leaves it
+};
+void PrintTo(const ClosedOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedOutput : public ::testing::TestWithParam<ClosedOutputCase> {};
+
+TEST_P(ClosedOutput, FailsOnlyWhereOutputWasAskedFor) {
+  const ClosedOutputCase& c = GetParam();
+  dvtest::TempDir dir;
+  const auto sample = dvtest::SampleBytes();
+  const bool editor = c.program.path == kEditor.path;
+  if (!editor) dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  // A note for the import: "0150" is read two ways.
+  const std::string patch = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 0150\n";
+  dvtest::WriteBytes(dir.file("p.deh"), std::vector<std::uint8_t>(patch.begin(), patch.end()));
+  Outcome r = RunIn(dir, c.program.path, c.args, [&] { close(c.closed); });
+  EXPECT_EQ(r.code, c.code);
+  if (c.closed == 1) {
+    const std::string note =
+        "doomvalues-patch: p.deh:4: note: \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial "
+        "Health to 150; dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former\n";
+    EXPECT_EQ(r.err, c.code == 1 ? std::string(c.program.name) + ": standard output: Bad file descriptor\n"
+                     : c.saves   ? note
+                                 : "");
+  }
+  if (editor) {
+    EXPECT_EQ(r.files, std::set<std::string>{"p.deh"});
+  } else {
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == (c.saves ? dvtest::Saved(sample, {0, 150}) : sample));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ClosedOutput,
+    ::testing::Values(ClosedOutputCase{"PatchShow", kPatch, {"show"}, 1, 1, false},
+                      ClosedOutputCase{"PatchExport", kPatch, {"export"}, 1, 1, false},
+                      ClosedOutputCase{"PatchHelp", kPatch, {"--help"}, 1, 1, false},
+                      ClosedOutputCase{"PatchVersion", kPatch, {"--version"}, 1, 1, false},
+                      ClosedOutputCase{"EditorHelp", kEditor, {"--help"}, 1, 1, false},
+                      ClosedOutputCase{"EditorVersion", kEditor, {"--version"}, 1, 1, false},
+                      ClosedOutputCase{"MakerHelp", kMaker, {"--help"}, 1, 1, false},
+                      ClosedOutputCase{"MakerVersion", kMaker, {"--version"}, 1, 1, false},
+                      // Nothing asked of standard output: the import saves, its notes are lost.
+                      ClosedOutputCase{"PatchImportWithoutStandardOutput", kPatch, {"import", "p.deh"}, 1, 0, true},
+                      ClosedOutputCase{"PatchImportWithoutStandardError", kPatch, {"import", "p.deh"}, 2, 0, true},
+                      ClosedOutputCase{
+                          "PatchImportRefusedWithoutStandardError", kPatch, {"import", "DOOM.EXE"}, 2, 1, false},
+                      ClosedOutputCase{"PatchShowWithoutStandardError", kPatch, {"show"}, 2, 0, false},
+                      ClosedOutputCase{"EditorReportWithoutStandardOutput", kEditor, {}, 1, 255, false},
+                      ClosedOutputCase{"EditorReportWithoutStandardError", kEditor, {}, 2, 255, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The editor with no descriptor to spare for its wake pipe or the terminal:
 // the game file would be the lowest free one.
 void NoDescriptorToSpare() {
@@ -254,8 +316,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, ClosedDescriptors,
                          ::testing::Values(
                              // No terminal: the report of the refused screen goes to standard output.
                              ClosedCase{"EditorWithoutStandardOutput", kEditor, {}, {1}, true, 255},
-                             // The values go to standard output after the file is closed.
-                             ClosedCase{"PatchShowWithoutStandardInputAndOutput", kPatch, {"show"}, {0, 1}, false, 0}),
+                             // The values go to standard output after the file is closed,
+                             // and fail there.
+                             ClosedCase{"PatchShowWithoutStandardInputAndOutput", kPatch, {"show"}, {0, 1}, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without /dev/null to put in place of a closed descriptor, each program

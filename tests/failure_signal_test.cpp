@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "editor/Commands.h"
 #include "model/GameFile.h"
 #include "model/GameValues.h"
+#include "platform/files/SignalHold.h"
 #include "support/EndingSignals.h"
 #include "support/KnownValues.h"
 #include "support/TestSupport.h"
@@ -56,7 +59,9 @@ std::string SaveWithSignalAtFirstWrite(const std::string& dirPath, int sig) {
   // The mechanism first: a plain write outside a save is followed by the
   // handler before the next statement.
   const unsigned char same = 0x90;
-  file.WriteAt(0, 1, &same);
+  int writer = open(path.c_str(), O_WRONLY);
+  if (writer < 0 || pwrite(writer, &same, 1, 0) != 1) return "plain write";
+  close(writer);
   if (gHandled != 1) return "precondition: a write did not raise the signal at once (" + std::to_string(gHandled) + ")";
 
   gHandled = 0;
@@ -88,6 +93,45 @@ TEST_P(SaveUnderSignal, ASignalDuringTheSaveIsActedOnAfterItCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveUnderSignal, ::testing::ValuesIn(dvtest::EndingSignals()),
                          dvtest::SignalCaseName);
+
+// A fault of the program's own during a save ends the run at once, as
+// anywhere else: a real one (the kernel's) and its own abort(). Only a fault
+// sent by another process waits (the real-binary tests).
+struct OwnFault {
+  const char* name;
+  int signal;
+  void (*fault)();
+};
+void PrintTo(const OwnFault& c, std::ostream* os) { *os << c.name; }
+
+class OwnFaultDuringASave : public ::testing::TestWithParam<OwnFault> {};
+
+TEST_P(OwnFaultDuringASave, EndsTheRunAtOnce) {
+  const OwnFault& c = GetParam();
+  dvtest::ChildResult child = dvtest::InChild([&]() -> std::string {
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+    FaultsFromOutsideWait faults;
+    SignalHold hold;
+    c.fault();
+    return "went on after the fault";
+  });
+  EXPECT_FALSE(child.exited) << child.text;
+  EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == c.signal) << child.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OwnFaultDuringASave,
+                         ::testing::Values(OwnFault{"Abort", SIGABRT, [] { abort(); }},
+                                           OwnFault{"SignalToItself", SIGBUS, [] { kill(getpid(), SIGBUS); }},
+                                           OwnFault{"ReadOfAnInaccessiblePage", SIGSEGV,
+                                                    [] {
+                                                      void* page = mmap(nullptr, 4096, PROT_NONE,
+                                                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                                                      (void)*static_cast<volatile char*>(page);
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dv

@@ -126,29 +126,6 @@ BinaryResult RunBinary(const std::string& dir) {
   return b;
 }
 
-// What a save of the super preset leaves, cut off after `bytesWritten` bytes
-// of the writes in their order (the fixed bytes first, then by offset).
-Bytes SuperSaveCutAt(Bytes b, std::size_t bytesWritten) {
-  struct W {
-    std::size_t offset;
-    int bytes;
-    std::uint32_t value;
-  };
-  std::vector<W> writes;
-  for (const dvtest::KnownValue& k : dvtest::kKnownValues)
-    writes.push_back({k.offset, k.bytes, static_cast<std::uint32_t>(k.presets[1])});
-  std::sort(writes.begin(), writes.end(), [](const W& a, const W& b) { return a.offset < b.offset; });
-  writes.insert(writes.begin(), W{dvtest::kFixedBytesOffset, 4, 0x2E45C700});
-  for (const W& w : writes)
-    for (int i = 0; i < w.bytes && bytesWritten > 0; ++i, --bytesWritten) {
-      if (b.size() <= w.offset + static_cast<std::size_t>(i)) b.resize(w.offset + static_cast<std::size_t>(i) + 1, 0);
-      b[w.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(w.value >> (8 * i));
-    }
-  return b;
-}
-constexpr std::size_t kAllSaveBytes = 4 + 2 + 2 + 4 + 8 * 4;
-constexpr std::size_t kBeforeMaxBullets = 4 + 2 + 2 + 4;
-
 // Open, read, modify and close events on one path, in order.
 class Watch {
  public:
@@ -516,11 +493,11 @@ TEST_F(ReadOnlyFile, ReadOnlyMount) {
   ExpectShownThenRefusedAtTheFirstWrite(Decode(child.text));
 }
 
-// --- Disk full: the writes before the failing one stay ---------------------------
+// --- Disk full: refused before the first write, the file as it was ----------------
 
-TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
-  // The limit at the start of MaxBullets (the write is refused, and the
-  // kernel raises SIGXFSZ) and two bytes into it (two of four stored).
+TEST(FileFailure, AFileSizeLimitShortOfTheSaveIsDiskFullWithNothingWritten) {
+  // The limit at the start of MaxBullets (that write would be refused) and
+  // two bytes into it (two of four would be stored).
   for (std::size_t into : {0u, 2u}) {
     SCOPED_TRACE(into);
     dvtest::TempDir dir;
@@ -542,14 +519,15 @@ TEST(FileFailure, AFileSizeLimitFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) 
     Outcome o = Decode(child.text);
     EXPECT_EQ(o.code, 255);
     EXPECT_TRUE(IsReport(o.out, kDiskFull));
-    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == SuperSaveCutAt(sample, kBeforeMaxBullets + into));
+    EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   }
 }
 
-TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites) {
+TEST(FileFailure, AFullFileSystemIsDiskFullWithNothingWritten) {
   // A small tmpfs, DOOM.EXE sparse with only the page of the first four items
-  // stored, then the rest of the space used up: the first four writes land
-  // in a stored page, MaxBullets needs a new one.
+  // stored, then the rest of the space used up: the first four writes would
+  // land in a stored page, MaxBullets needs a new one, which the save
+  // reserves before it writes.
   dvtest::TempDir dir;
   dvtest::TempDir results;
   const std::string copy = results.file("after");
@@ -586,12 +564,12 @@ TEST(FileFailure, AFullFileSystemFailsTheSaveAsDiskFullAndKeepsTheEarlierWrites)
   Outcome o = Decode(child.text);
   EXPECT_EQ(o.code, 255);
   EXPECT_TRUE(IsReport(o.out, kDiskFull));
-  // The file as it was made (zeros but for one page), plus the first four writes.
+  // The file as it was made: zeros but for one page.
   Bytes made(dvtest::kFullSize, 0);
   std::copy(sample.begin() + static_cast<std::ptrdiff_t>(first),
             sample.begin() + static_cast<std::ptrdiff_t>(first) + page,
             made.begin() + static_cast<std::ptrdiff_t>(first));
-  EXPECT_TRUE(dvtest::ReadBytes(copy) == SuperSaveCutAt(made, kBeforeMaxBullets));
+  EXPECT_TRUE(dvtest::ReadBytes(copy) == made);
 }
 
 }  // namespace

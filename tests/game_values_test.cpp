@@ -183,42 +183,35 @@ TEST_F(GameValuesFile, AnEmptyFileLoadsZerosAndGrowsToFullSizeOnSave) {
 }
 
 #ifndef _WIN32  // a file-size limit is POSIX's
-TEST_F(GameValuesFile, ASaveThatFailsKeepsWhatWasWritten) {
-  // A file-size limit two bytes into MaxBullets: the first four writes land,
-  // the fifth stores two of its four bytes.
-  const Bytes before = dvtest::SampleBytes();
-  dvtest::WriteBytes(path, before);
-  dvtest::ChildResult child = dvtest::InChild([&] {
-    signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
-    const rlim_t cut = Known("MaxBullets").offset + 2;
-    struct rlimit limit {
-      cut, cut
-    };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string result;
-    try {
-      GameFile file;
-      file.Open(dir.path());
-      SaveValues(file, Distinct());
-      result = "no failure";
-    } catch (const FatalError& e) {
-      result = std::string(e.message);
-    }
-    return result;
-  });
-  ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
-  const std::string& result = child.text;
-  EXPECT_EQ(result, "Disk full");
-
-  Bytes want = before;
-  const GameValues v = Distinct();
-  PutLE(want, kFixedBytesOffset, 0x2E45C700, 4);
-  // In file order: the three player values, then two bytes of MaxBullets.
-  for (const char* name : {"InitialArmor", "InitialHealth", "InitialBullets"}) {
-    PutLE(want, Known(name).offset, FieldByName(v, name), Known(name).bytes);
+// A file-size limit below the end of the last item refuses the save before
+// the first write, whatever the file's size: nothing is written.
+TEST_F(GameValuesFile, AFileSizeLimitShortOfTheLastItemRefusesTheSaveUntouched) {
+  for (const Bytes& before : {dvtest::SampleBytes(), Bytes{}}) {
+    SCOPED_TRACE(before.size());
+    dvtest::WriteBytes(path, before);
+    dvtest::ChildResult child = dvtest::InChild([&] {
+      signal(SIGXFSZ, SIG_DFL);  // the program must not need the caller's help
+      // One byte short of the end of ItemRockets, the last item.
+      const rlim_t cut = Known("ItemRockets").offset + 3;
+      struct rlimit limit {
+        cut, cut
+      };
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::string result;
+      try {
+        GameFile file;
+        file.Open(dir.path());
+        SaveValues(file, Distinct());
+        result = "no failure";
+      } catch (const FatalError& e) {
+        result = std::string(e.message) + (e.left == FileLeft::Untouched ? ", untouched" : ", touched");
+      }
+      return result;
+    });
+    ASSERT_TRUE(child.exited) << "child ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(child.text, "Disk full, untouched");
+    EXPECT_TRUE(dvtest::ReadBytes(path) == before);
   }
-  PutLE(want, Known("MaxBullets").offset, v[ValueId::MaxBullets], 2);  // the two bytes below the limit
-  EXPECT_TRUE(dvtest::ReadBytes(path) == want);
 }
 
 #endif

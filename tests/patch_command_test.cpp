@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
 #include "support/CommandRun.h"
+#include "support/EndingSignals.h"
 #include "support/KnownValues.h"
 #include "support/TestSupport.h"
 #include "support/TmuxPane.h"
@@ -422,9 +424,9 @@ TEST(PatchCommand, ImportIntoAFileThatCannotBeWrittenWritesNothing) {
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
 }
 
-TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
+TEST(PatchCommand, AFileSizeLimitShortOfTheSaveRefusesItBeforeTheFirstWrite) {
   // A file that ends where the ammunition block begins, and a limit there:
-  // the first four writes land, the fifth would lengthen the file.
+  // the first four writes would fit, the fifth would lengthen the file.
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), Cut(sample, kAmmoBlock));
@@ -443,9 +445,9 @@ TEST(PatchCommand, ASaveCutShortByTheFileSizeLimitFailsLikeTheEditorsSave) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err,
-            "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size limit was reached; "
-            "restore your copy\n");
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(Saved(sample, {0, 5, 6}), kAmmoBlock));
+            "doomvalues-patch: DOOM.EXE: not saved: the disk is full or the file size limit was reached; the file "
+            "is as it was\n");
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Cut(sample, kAmmoBlock));
 }
 
 // No descriptor to spare once standard output is made safe again: each
@@ -568,13 +570,12 @@ TEST(PatchCommand, ShowAndExportReadTheFileWhileTheEditorHoldsItImportIsRefused)
 // Where the message goes when the limit also stops it: standard error closed
 // (the game file must not become it), or a file with room for the message or
 // none. The message is lost or kept, never the end of the run, and the
-// writes before the limit stay.
+// file is left as it was.
 struct MessageCase {
   const char* name;
   rlim_t limit;
   bool stderrClosed;
   bool messageKept;
-  bool fourWritesLanded;
 };
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -603,25 +604,20 @@ TEST_P(MessageUnderTheFileSizeLimit, FailsWithOneAndTouchesNothingElse) {
   dvtest::CommandResult r = dvtest::RunCommand(DV_PATCH_BINARY, {"import", "-"}, o);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
-  Bytes want = sample;
-  if (c.fourWritesLanded) {
-    const Bytes saved = Saved(sample, {0, 5, 6, 200, 10, 50, 4, 50, 1, 300, 20});
-    std::copy(saved.begin(), saved.begin() + kAmmoBlock, want.begin());
-  }
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == want);
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
   if (!c.stderrClosed) {
     const Bytes said = dvtest::ReadBytes(err);
     EXPECT_EQ(std::string(said.begin(), said.end()),
-              c.messageKept ? "doomvalues-patch: DOOM.EXE: save incomplete: the disk is full or the file size "
-                              "limit was reached; restore your copy\n"
+              c.messageKept ? "doomvalues-patch: DOOM.EXE: not saved: the disk is full or the file size limit was "
+                              "reached; the file is as it was\n"
                             : "");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
-                         ::testing::Values(MessageCase{"StandardErrorClosed", kAmmoBlock, true, false, true},
-                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false, false},
-                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true, false}),
+                         ::testing::Values(MessageCase{"StandardErrorClosed", kAmmoBlock, true, false},
+                                           MessageCase{"StandardErrorInAFileWithoutRoom", 0, false, false},
+                                           MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A save under a tracer that answers for the system. The flush after the
@@ -684,6 +680,173 @@ INSTANTIATE_TEST_SUITE_P(PatchCommand, TracedSave,
                                            TracedCase{"FileSizeSignalAtTheSecondWrite",
                                                       "inject=pwrite64:signal=SIGXFSZ:when=2", 128 + SIGXFSZ, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// A write of the save failing under a tracer that answers for the system:
+// the file as it was, byte for byte (a file the save lengthened cut back to
+// its size), or, where putting the old bytes back fails too, what landed.
+struct WriteFailureCase {
+  const char* name;
+  const char* inject;
+  std::size_t size;  // of DOOM.EXE before the save
+  bool restored;
+  const char* reason;
+};
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kFullAsItWas =
+    "not saved: the disk is full or the file size limit was reached; the file is as it was";
+constexpr const char* kRefusedAsItWas =
+    "not saved: the file is read-only, access is refused, or its name now belongs to another file; the file is as "
+    "it was";
+
+class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(WriteFailure, LeavesTheFileAsItWas) {
+  const WriteFailureCase& c = GetParam();
+  std::string strace;
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0) strace = p;
+  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "strace missing or not allowed to trace";
+  dvtest::TempDir dir;
+  const Bytes before = Cut(dvtest::SampleBytes(), c.size);
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), before);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input =
+      "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n\nAmmo 0\nMax ammo = 7\n"
+      "Per ammo = 8\n\nAmmo 3\nPer ammo = 9\n";
+  o.beforeExec = [] {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+  };
+  dvtest::CommandResult r = dvtest::RunCommand(strace,
+                                               {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,ftruncate,fsync",
+                                                "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
+                                               o);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("doomvalues-patch: DOOM.EXE: ") + c.reason + "\n");
+  const Bytes after = dvtest::ReadBytes(dir.file("DOOM.EXE"));
+  if (c.restored) {
+    EXPECT_TRUE(after == before) << "size " << after.size() << " of " << before.size();
+  } else {
+    // The first four writes stayed.
+    const Bytes saved = Saved(before, {0, 5, 6, 7, 8, 50, 4, 50, 9, 300, 20});
+    Bytes want = before;
+    std::copy(saved.begin(), saved.begin() + kAmmoBlock, want.begin());
+    EXPECT_TRUE(after == want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PatchCommand, WriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"InputOutputErrorAtTheFifth", "inject=pwrite64:error=EIO:when=5", dvtest::kFullSize, true,
+                         kRefusedAsItWas},
+        WriteFailureCase{"NoSpaceAtTheFifth", "inject=pwrite64:error=ENOSPC:when=5", dvtest::kFullSize, true,
+                         kFullAsItWas},
+        WriteFailureCase{"NoQuotaAtTheTwelfth", "inject=pwrite64:error=EDQUOT:when=12", dvtest::kFullSize, true,
+                         kFullAsItWas},
+        WriteFailureCase{"TryAgainAtTheSecond", "inject=pwrite64:error=EAGAIN:when=2", dvtest::kFullSize, true,
+                         kRefusedAsItWas},
+        WriteFailureCase{"ShortAtTheFifth", "inject=pwrite64:retval=2:when=5", dvtest::kFullSize, true, kFullAsItWas},
+        WriteFailureCase{"AtTheFirstNothingWritten", "inject=pwrite64:error=EIO:when=1", dvtest::kFullSize, true,
+                         "not saved: the file is read-only, access is refused, or its name now belongs to another "
+                         "file"},
+        WriteFailureCase{"AnEmptyFileCutBack", "inject=pwrite64:error=ENOSPC:when=5", 0, true, kFullAsItWas},
+        WriteFailureCase{"AShortFileCutBack", "inject=pwrite64:error=EIO:when=7", kAmmoBlock + 2, true,
+                         kRefusedAsItWas},
+        WriteFailureCase{"PuttingBackFailsToo", "inject=pwrite64:error=EIO:when=5+", dvtest::kFullSize, false,
+                         "not saved: the file is read-only, access is refused, or its name now belongs to another "
+                         "file; the file may hold part of the save, restore your copy"},
+        WriteFailureCase{"PuttingBackFullToo", "inject=pwrite64:error=ENOSPC:when=5+", dvtest::kFullSize, false,
+                         "save incomplete: the disk is full or the file size limit was reached; restore your copy"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// The process running `exe` in `directory`, or -1.
+int ProcessIn(const std::string& exe, const std::string& directory) {
+  const std::filesystem::path program = std::filesystem::canonical(exe);
+  const std::filesystem::path where = std::filesystem::canonical(directory);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code a, b;
+    if (std::filesystem::read_symlink(entry.path() / "exe", a) == program &&
+        std::filesystem::read_symlink(entry.path() / "cwd", b) == where)
+      return std::stoi(name);
+  }
+  return -1;
+}
+
+// A fault signal sent by another process while a save is under way (each
+// write slowed by a tracer): the save completes and is flushed, then the run
+// ends by that signal.
+class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
+  const int sig = GetParam();
+  std::string strace;
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0) strace = p;
+  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "strace missing or not allowed to trace";
+  dvtest::TempDir dir;
+  const Bytes sample = dvtest::SampleBytes();
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  o.beforeExec = [] {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+  };
+  dvtest::CommandResult r;
+  std::thread traced([&] {
+    r = dvtest::RunCommand(strace,
+                           {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e",
+                            "inject=pwrite64:delay_enter=150000", DV_PATCH_BINARY, "import", "-"},
+                           o);
+  });
+  // The first write landed: the four fixed bytes.
+  const bool begun = dvtest::WaitUntil([&] {
+    return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::kFixedBytesOffset, 4) == 0x2E45C700;
+  });
+  const int pid = ProcessIn(DV_PATCH_BINARY, dir.path());
+  if (begun && pid > 0) kill(pid, sig);
+  traced.join();
+  ASSERT_TRUE(begun);
+  ASSERT_GT(pid, 0);
+  EXPECT_FALSE(r.exited);
+  EXPECT_EQ(r.signal, sig);
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  // Taken in during the writes, acted on after the flush.
+  const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
+  const std::string calls(trace.begin(), trace.end());
+  const std::string sent =
+      std::string("--- SIG") + sigabbrev_np(sig) + " {si_signo=SIG" + sigabbrev_np(sig) + ", si_code=SI_USER";
+  EXPECT_LT(calls.find(sent), calls.find("fsync(")) << calls;
+  EXPECT_LT(calls.find("fsync("), calls.find("+++ killed by SIG")) << calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCommand, FaultSentDuringASave,
+                         ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), dvtest::SignalCaseName);
 
 }  // namespace
 }  // namespace dv

@@ -95,6 +95,41 @@ TEST(ProgramCore, InputGoneEndsAsHangUpWithoutSaving) {
   EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
 }
 
+// The terminal gone at the key prompt (the memory host's script runs out):
+// after a break the run ends as a hang-up, nothing saved; after the fatal
+// report the report is the outcome.
+TEST(ProgramCore, AGoneTerminalAtTheKeyPromptEndsAsAHangUpAfterABreakOnly) {
+  struct Case {
+    const char* what;
+    bool withFile;
+    const char* keys;  // each character a batch of its own
+    int code;
+  } cases[] = {
+      {"break, then a key", true, "\rx\x03y", 0},
+      {"break, then nothing", true, "\r1\x03", 129},
+      {"report, then a key", false, "y", 255},
+      {"report, then nothing", false, "", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dvtest::TempDir dir;
+    const auto sample = dvtest::SampleBytes();
+    if (c.withFile) dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
+    MemoryHost host;
+    for (const char* k = c.keys; *k; ++k) host.Type(std::string(1, *k));
+    EXPECT_EQ(RunProgram(host, dir.path()), c.code);
+    // On the screen after a break, on standard output before the screen opens.
+    std::string said = host.stdoutText;
+    if (!host.frames.empty())
+      for (int row = 1; row <= kRows; ++row) said += dvtest::RowText(host.frames.back().cells, row);
+    EXPECT_NE(said.find("Hit any key to return to system"), std::string::npos) << said;
+    EXPECT_FALSE(host.ScreenOpen());
+    if (c.withFile) {
+      EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
+    }
+  }
+}
+
 #ifndef _WIN32  // there the file system itself ignores case
 TEST(ProgramCore, NameIsFoundIgnoringCaseWhenUnambiguous) {
   {

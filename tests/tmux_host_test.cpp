@@ -51,6 +51,9 @@ struct Options {
   // The program in a process group of its own, the terminal's foreground
   // group, as a job-control shell runs it (only then does SIGTSTP stop it).
   bool ownGroup = false;
+  // The shell that runs it ignores SIGHUP: a terminal that goes away sends
+  // its hang-up only there, and the program finds out by reading.
+  bool parentIgnoresHangUp = false;
 };
 
 constexpr const char* kOwnGroup =
@@ -70,7 +73,11 @@ bool WaitsForInput(int pid) {
 class PaneRun : public dvtest::TmuxRun {
  public:
   explicit PaneRun(const Options& o = {})
-      : TmuxRun([&](const dvtest::TempDir& dir) { return "dash " + Script(dir, o); }, o.columns, o.rows) {}
+      : TmuxRun(
+            [&](const dvtest::TempDir& dir) {
+              return std::string(o.parentIgnoresHangUp ? "trap '' HUP; " : "") + "dash " + Script(dir, o);
+            },
+            o.columns, o.rows) {}
 
   int Pid() const {
     std::string p;
@@ -487,13 +494,19 @@ std::vector<std::uint8_t> SuperValuesSaved() {
   return dvtest::Saved(dvtest::SampleBytes(), super);
 }
 
-// Sent while a save is under way (each write slowed by the tracer): the
-// save completes, then the run ends by the signal.
-TEST_F(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
+// Sent by another process while a save is under way (each write slowed by
+// the tracer): the save completes, then the run ends by the signal, the
+// terminal put back. SIGXFSZ is held back by the save's mask; a fault
+// signal is taken in by its handler during the writes and waits there.
+class SignalDuringASave : public TmuxHost, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringASave, WaitsForTheWholeSave) {
+  const int sig = GetParam();
   if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
   Options o;
   o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:delay_enter=150000";
   o.noLeakCheck = true;
+  o.before = "ulimit -c 0";
   ASSERT_NO_FATAL_FAILURE(Open(o));
   const int pid = TracedProgram(run->Pid());
   ASSERT_GT(pid, 0);
@@ -502,14 +515,43 @@ TEST_F(TmuxHost, FileSizeSignalDuringASaveWaitsForTheWholeSave) {
   const std::string file = run->dir().file("DOOM.EXE");
   ASSERT_TRUE(
       WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), dvtest::kFixedBytesOffset, 4) == 0x2E45C700; }));
-  ASSERT_EQ(kill(pid, SIGXFSZ), 0);
+  ASSERT_EQ(kill(pid, sig), 0);
   EXPECT_NE(dvtest::ReadBytes(file), SuperValuesSaved()) << "the save was over before the signal";
   ASSERT_TRUE(run->Ended(60s)) << run->Screen();
-  ASSERT_NO_FATAL_FAILURE(Ends(128 + SIGXFSZ));
+  ASSERT_NO_FATAL_FAILURE(Ends(128 + sig));
   EXPECT_TRUE(dvtest::ReadBytes(file) == SuperValuesSaved());
   // Acted on after the flush.
   const std::string trace = Slurp(run->dir().file("trace.txt"));
-  EXPECT_LT(trace.rfind("fsync("), trace.find("--- SIGXFSZ")) << trace;
+  const std::string name = std::string("SIG") + sigabbrev_np(sig);
+  EXPECT_LT(trace.rfind("fsync("), trace.find("+++ killed by " + name)) << trace;
+  if (sig != SIGXFSZ) {
+    EXPECT_LT(trace.find("--- " + name + " {si_signo=" + name + ", si_code=SI_USER"), trace.find("fsync(")) << trace;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TmuxHost, SignalDuringASave,
+                         ::testing::Values(SIGXFSZ, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), dvtest::SignalCaseName);
+
+// A write failing part-way through the save: the file as it was, byte for
+// byte, and the report as for any failed save.
+TEST_F(TmuxHost, AWriteFailingPartWayLeavesTheFileAsItWas) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
+  Options o;
+  o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:error=EIO:when=5";
+  o.noLeakCheck = true;
+  o.stdoutToFile = true;
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
+  ASSERT_NO_FATAL_FAILURE(Ends(255));
+  EXPECT_TRUE(run->GameUnchanged());
+  const std::string out = Slurp(run->dir().file("out.txt"));
+  EXPECT_TRUE(std::regex_match(
+      out,
+      std::regex("\r\nPath/File access error in line 0 of module DVEDITOR at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << dvtest::Escaped(out);
+  // Four writes landed and were put back, then flushed.
+  const std::string trace = Slurp(run->dir().file("trace.txt"));
+  EXPECT_NE(trace.find("fsync("), std::string::npos) << trace;
 }
 
 // The file-size limit hit by the program's own writes: the save fails with
@@ -751,6 +793,54 @@ TEST_F(TmuxHost, WaitsIdleAndEndsOnHangUp) {
   run->Tmux("kill-server");
   EXPECT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; })) << "still running after the hang-up";
   EXPECT_TRUE(run->GameUnchanged());
+}
+
+// The terminal gone while the hang-up reaches only the parent, which ignores
+// it: at the break stop's key prompt the run ends as a hang-up (nothing
+// saved), at the fatal report's the report is the outcome, and a save that
+// was under way completes and ends the run as saved.
+TEST_F(TmuxHost, TerminalGoneUnheardAtTheBreakPromptIsAHangUp) {
+  Options o;
+  o.parentIgnoresHangUp = true;
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  run->Keys("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("ENTER VALUE ( 0 TO 200 )"); })) << run->Screen();
+  run->Keys("1 C-c");
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("Hit any key to return to system"); })) << run->Screen();
+  ASSERT_TRUE(run->WaitsForAKey());
+  run->Tmux("kill-server");
+  ASSERT_TRUE(run->Ended());
+  EXPECT_EQ(run->Status(), 128 + SIGHUP);
+  EXPECT_TRUE(run->GameUnchanged());
+}
+
+TEST_F(TmuxHost, TerminalGoneUnheardAtTheReportPromptKeeps255) {
+  Options o;
+  o.parentIgnoresHangUp = true;
+  o.withGame = false;
+  ASSERT_NO_FATAL_FAILURE(Start(o));
+  ASSERT_TRUE(WaitUntil([&] { return run->Shows("Hit any key to return to system"); })) << run->Screen();
+  ASSERT_TRUE(run->WaitsForAKey());
+  run->Tmux("kill-server");
+  ASSERT_TRUE(run->Ended());
+  EXPECT_EQ(run->Status(), 255);
+}
+
+TEST_F(TmuxHost, TerminalGoneUnheardDuringASaveEndsSaved) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace missing or not allowed to trace";
+  Options o;
+  o.parentIgnoresHangUp = true;
+  o.wrapper = "strace -qq -o trace.txt -e trace=pwrite64,fsync -e inject=pwrite64:delay_enter=150000";
+  o.noLeakCheck = true;
+  ASSERT_NO_FATAL_FAILURE(Open(o));
+  ASSERT_NO_FATAL_FAILURE(SaveSuperValues(*run));
+  const std::string file = run->dir().file("DOOM.EXE");
+  ASSERT_TRUE(
+      WaitUntil([&] { return dvtest::ValueAt(dvtest::ReadBytes(file), dvtest::kFixedBytesOffset, 4) == 0x2E45C700; }));
+  run->Tmux("kill-server");
+  ASSERT_TRUE(run->Ended(60s));
+  EXPECT_EQ(run->Status(), 0);
+  EXPECT_TRUE(dvtest::ReadBytes(file) == SuperValuesSaved());
 }
 
 }  // namespace

@@ -87,6 +87,33 @@ TEST(Win32File, AReadOnlyFileOpensForReadingAndRefusesTheFirstWrite) {
   EXPECT_EQ(dvtest::ReadBytes(dir.file("DOOM.EXE")), sample);
 }
 
+// What the whole-or-nothing save needs of the file besides writing: the
+// size, how many bytes a write stored, and a file cut back to its old size.
+// (Wine stores past any byte-range lock, so a failing write is provoked on
+// Linux; the routine is the same.)
+TEST(Win32File, TheSizeIsNotedAndALengthenedFileCutBack) {
+  dvtest::TempDir dir;
+  auto before = dvtest::SampleBytes();
+  before.resize(548350);
+  dvtest::WriteBytes(dir.file("DOOM.EXE"), before);
+  Win32File file;
+  ASSERT_EQ(file.Open(dir.file("DOOM.EXE"), Access::ReadWrite), FileError::None);
+  std::uint64_t size = 0;
+  ASSERT_EQ(file.Size(&size), FileError::None);
+  EXPECT_EQ(size, 548350u);
+  const std::uint8_t bytes[4] = {1, 2, 3, 4};
+  std::size_t written = 0;
+  ASSERT_EQ(file.WriteAt(548376, bytes, 4, &written), FileError::None);
+  EXPECT_EQ(written, 4u);
+  ASSERT_EQ(file.Size(&size), FileError::None);
+  EXPECT_EQ(size, 548380u);
+  EXPECT_EQ(file.Truncate(548350), FileError::None);
+  EXPECT_EQ(file.Reserve(548348, 32), FileError::None);
+  EXPECT_TRUE(Win32File::SizeLimitAllows(548380));
+  file.Close();
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == before);
+}
+
 TEST(Win32File, MissingFileDirectoryAndMissingPathEachHaveTheirMessage) {
   dvtest::TempDir dir;
   EXPECT_EQ(OpenMessage(dir.path()), "File not found");

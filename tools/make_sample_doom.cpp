@@ -40,10 +40,14 @@ void Usage(std::FILE* to, const char* name) {
 }
 
 // The exit code after an answer on standard output: 1, with the reason,
-// when it could not be written.
+// when it could not be written (standard output closed included).
 int Answered(const char* name) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(errno));
+  int error = EBADF;
+  if (!dv::StandardDescriptorWasClosed(1)) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    error = errno;
+  }
+  std::fprintf(stderr, "%s: standard output: %s\n", name, std::strerror(error));
   return 1;
 }
 

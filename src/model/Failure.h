@@ -33,12 +33,21 @@ struct CodeAddress {
   }
 };
 
+// What a failed save left in the file.
+enum class FileLeft : std::uint8_t {
+  Unsaid,       // not a save's failure, or its flush: what was written stands
+  Untouched,    // refused before anything was written
+  AsItWas,      // written in part, then every byte put back as it was
+  MayHoldPart,  // written in part, and putting it back failed too
+};
+
 // FatalErrorReport: message, exit code 255. `file` is the system's refusal
 // behind it, None where the program itself gave up.
 struct FatalError {
   std::string_view message;
   CodeAddress address;
   FileError file = FileError::None;
+  FileLeft left = FileLeft::Unsaid;
 
   FatalError(std::string_view text, CodeAddress at) : message(text), address(at) {}
   FatalError(FileError refusal, std::string_view text, CodeAddress at) : message(text), address(at), file(refusal) {}

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "model/Failure.h"
@@ -29,6 +30,13 @@ std::string_view FileErrorMessage(FileError error);
 // caller's site, taken the way ConsoleError takes it.
 [[noreturn]] void FailFile(FileError error, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
+// One write of a save: `count` bytes at a file offset (counted from 0).
+struct FilePiece {
+  std::uint64_t offset;
+  std::size_t count;
+  const void* bytes;
+};
+
 class GameFile {
  public:
   // Start-up: makes sure the file exists (opened for reading and closed
@@ -48,8 +56,13 @@ class GameFile {
 
   // At a file offset, counted from 0. A short read fills the rest with zeros.
   void ReadAt(std::uint64_t offset, std::size_t count, void* field);
-  void WriteAt(std::uint64_t offset, std::size_t count, const void* field);
   void Flush();
+  // Every piece written in order, then the flush; or, when a write fails,
+  // the file as it was: what the failed writes covered is put back, a file
+  // they lengthened is cut back, and the failure says so (FatalError::left).
+  // Refused before the first write where the file-size limit stops short of
+  // the last piece's end or the file system has no room for the pieces.
+  void WriteWhole(std::span<const FilePiece> pieces);
   // Fails unless the name opened at start-up still names the open file: a
   // file replaced or removed meanwhile would take a save the user never sees.
   void CheckStillNamed();

@@ -39,16 +39,18 @@ void LoadValues(GameFile& file, GameValues& values) {
 }
 
 void SaveValues(GameFile& file, const GameValues& values) {
+  std::array<std::array<std::uint8_t, 4>, kValueCount> bytes{};
+  std::array<FilePiece, 1 + kValueCount> pieces{};
+  pieces[0] = {kFixedBytesOffset, kFixedBytes.size(), kFixedBytes.data()};
+  for (std::size_t i = 0; i < kValueCount; ++i) {
+    const ValueInfo& value = Info(kFileOrder[i]);
+    bytes[i] = ToLittleEndian(values[value.id]);
+    pieces[i + 1] = {value.offset, value.Bytes(), bytes[i].data()};
+  }
   // A signal must not leave a save half-done.
   SignalHold hold;
   file.CheckStillNamed();
-  file.WriteAt(kFixedBytesOffset, kFixedBytes.size(), kFixedBytes.data());
-  for (ValueId id : kFileOrder) {
-    const auto bytes = ToLittleEndian(values[id]);
-    file.WriteAt(Info(id).offset, Info(id).Bytes(), bytes.data());
-  }
-  // A save the user saw is a save that reached the disk.
-  file.Flush();
+  file.WriteWhole(pieces);
 }
 
 }  // namespace dv

@@ -56,7 +56,7 @@ int UsageError(std::FILE* err, std::string_view why) {
 enum class Step { Open, Read, Save };
 
 // The editor's report says what failed; here the user gets plain words.
-std::string Reason(const FatalError& failure, Step step) {
+std::string Refusal(const FatalError& failure, Step step) {
   switch (failure.file) {
     case FileError::NotFound:
       return step == Step::Save ? "not saved: the file was removed while it was open" : "no such file";
@@ -65,6 +65,8 @@ std::string Reason(const FatalError& failure, Step step) {
     case FileError::Sharing:
       return std::string(step == Step::Save ? "not saved: " : "") + "the file is locked or in use by another program";
     case FileError::DiskFull:
+      if (failure.left == FileLeft::Untouched || failure.left == FileLeft::AsItWas)
+        return "not saved: the disk is full or the file size limit was reached";
       return "save incomplete: the disk is full or the file size limit was reached; restore your copy";
     case FileError::AccessDenied:
     case FileError::None: break;
@@ -75,6 +77,23 @@ std::string Reason(const FatalError& failure, Step step) {
     case Step::Save: break;
   }
   return "not saved: the file is read-only, access is refused, or its name now belongs to another file";
+}
+
+// A save that failed part-way also says what it left in the file.
+std::string Reason(const FatalError& failure, Step step) {
+  std::string reason = Refusal(failure, step);
+  const bool full = failure.file == FileError::DiskFull;
+  switch (failure.left) {
+    case FileLeft::Untouched:
+      if (full) reason += "; the file is as it was";
+      break;
+    case FileLeft::AsItWas: reason += "; the file is as it was"; break;
+    case FileLeft::MayHoldPart:
+      if (!full) reason += "; the file may hold part of the save, restore your copy";
+      break;
+    case FileLeft::Unsaid: break;
+  }
+  return reason;
 }
 
 // The game file as the user named it, and where the editor's lookup starts.
@@ -124,7 +143,9 @@ std::optional<GameValues> Load(GameFile& file, Target& t, std::FILE* err, bool f
   }
 }
 
+// No `out` at all: standard output was closed, which a write finds so.
 int Written(std::FILE* out, std::FILE* err, std::string_view text) {
+  if (!out) return Fail(err, "standard output", std::strerror(EBADF));
   Put(out, text);
   if (std::fflush(out) != 0 || std::ferror(out)) return Fail(err, "standard output", std::strerror(errno));
   return 0;

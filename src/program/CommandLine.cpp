@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/files/StandardDescriptors.h"
+
 namespace dv {
 
 namespace {
@@ -26,11 +28,16 @@ constexpr std::string_view kUsage =
     "The manual: man doomvalues\n";
 
 // 0, or 1 with the reason on standard error when the text could not be
-// written (a full disk, a closed pipe): an answer nobody got is no success.
+// written (a full disk, a closed pipe, standard output closed): an answer
+// nobody got is no success.
 int Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "doomvalues: standard output: %s\n", std::strerror(errno));
+  int error = EBADF;
+  if (!StandardDescriptorWasClosed(1)) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    error = errno;
+  }
+  std::fprintf(stderr, "doomvalues: standard output: %s\n", std::strerror(error));
   return 1;
 }
 

@@ -59,20 +59,24 @@ int End(Session& s, int code) {
 }
 
 // Steps shared by the fatal report and the break stop: close, then the key
-// prompt when a person is there to read it.
-void CloseAndPrompt(Session& s) {
+// prompt when a person is there to read it. The signal that stopped the
+// prompt from outside (a hang-up, the terminal gone), or 0.
+int CloseAndPrompt(Session& s) {
   s.file.Close();
-  if (!(s.host.StdinIsConsole() && s.host.StdoutIsConsole())) return;
+  if (!(s.host.StdinIsConsole() && s.host.StdoutIsConsole())) return 0;
   WriteOut(s, "\r\nHit any key to return to system");
+  int stoppedBy = 0;
   try {
     s.host.Pause(kPromptPauseMs);
     s.console.DiscardTypeahead();
     s.console.ReadKey();
     s.console.DiscardTypeahead();
-  } catch (const HostInterrupted&) {
+  } catch (const HostInterrupted& stop) {
     // Nobody left to answer; end anyway.
+    stoppedBy = stop.signal;
   }
   WriteOut(s, "\r\n");
+  return stoppedBy;
 }
 
 char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
@@ -84,7 +88,7 @@ int FatalEnd(Session& s, const FatalError& error) {
   const std::string report = FatalReportText(error);
   const bool onlyOnScreen = s.host.ScreenOpen() && s.host.StdoutIsConsole();
   WriteOut(s, report);
-  CloseAndPrompt(s);
+  CloseAndPrompt(s);  // the report is the outcome, however the prompt ends
   End(s, 255);
   // Leaving the 80 by 50 screen blanked the report: the line once more
   // where the terminal keeps it, so the reason for the failure stays.
@@ -117,8 +121,8 @@ int RunProgram(Host& host, const std::string& directory) {
   } catch (const BreakStop&) {
     s.console.DiscardTypeahead();
     WriteOut(s, "*Break*", false);  // right after the typed text, wrapping like it
-    CloseAndPrompt(s);
-    return End(s, 0);
+    const int stoppedBy = CloseAndPrompt(s);
+    return End(s, stoppedBy ? 128 + stoppedBy : 0);
   } catch (const BoxErrorEnd&) {
     // A failure must not look like success to the caller.
     return End(s, 255);

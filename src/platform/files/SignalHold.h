@@ -25,7 +25,10 @@ class FileSizeLimitFails {
 };
 
 // Holds back the signals that would end or stop the program while a save is
-// under way; they are acted on when the hold ends.
+// under way; they are acted on when the hold ends. The fault signals are not
+// held (a real fault must end the run at once): one that another process
+// sends meanwhile waits in its handler and is raised again when the hold
+// ends, once the save is complete.
 class SignalHold {
  public:
   SignalHold();
@@ -39,6 +42,23 @@ class SignalHold {
   // a write fails, is taken for what it is when it is let through.
   FileSizeLimitFails limitFails_;
   sigset_t old_;
+#endif
+};
+
+// For a program with no fault handlers of its own, held for the whole run:
+// a fault ends it as the default action does, but one sent by another
+// process while a save is under way waits for the save's end.
+class FaultsFromOutsideWait {
+ public:
+  FaultsFromOutsideWait();
+  ~FaultsFromOutsideWait();
+  FaultsFromOutsideWait(const FaultsFromOutsideWait&) = delete;
+  FaultsFromOutsideWait& operator=(const FaultsFromOutsideWait&) = delete;
+
+#ifndef _WIN32
+ private:
+  struct sigaction old_[5]{};
+  bool saved_[5] = {};
 #endif
 };
 

@@ -10,4 +10,10 @@ namespace dv {
 // Windows hands out handles, never these numbers, and needs nothing here.
 bool OpenClosedStandardDescriptors();
 
+// Whether descriptor `fd` (0, 1 or 2) was closed when the call above put
+// /dev/null on it: what is written there reaches nobody, and output that was
+// asked for (--help, a listing) has failed as a write does ("Bad file
+// descriptor"). Always false on Windows.
+bool StandardDescriptorWasClosed(int fd);
+
 }  // namespace dv

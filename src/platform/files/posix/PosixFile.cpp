@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,15 +78,60 @@ FileError PosixFile::ReadAt(std::uint64_t offset, void* data, std::size_t count,
   return FileError::None;
 }
 
-FileError PosixFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
+FileError PosixFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count, std::size_t* written) {
   FileSizeLimitFails limitFails;
   ssize_t n;
   do {
     n = ::pwrite(fd_, data, count, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
+  if (written) *written = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (n < 0) return ErrorFromErrno(errno);
   if (static_cast<std::size_t>(n) != count) return FileError::DiskFull;
   return FileError::None;
+}
+
+FileError PosixFile::Size(std::uint64_t* size) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return FileError::None;
+}
+
+FileError PosixFile::Truncate(std::uint64_t size) {
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? FileError::None : ErrorFromErrno(errno);
+}
+
+FileError PosixFile::Reserve(std::uint64_t offset, std::uint64_t count) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  int r;
+  do {
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return FileError::DiskFull;
+#else
+  // The browser's file system has no blocks to allocate (its fallocate
+  // ignores the mode and would lengthen the file).
+  (void)offset;
+  (void)count;
+#endif
+  // Not on this file system (EOPNOTSUPP), nor for this access: the writes
+  // find out for themselves.
+  return FileError::None;
+}
+
+bool PosixFile::SizeLimitAllows(std::uint64_t end) {
+#ifdef __EMSCRIPTEN__
+  (void)end;
+  return true;
+#else
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return end <= static_cast<std::uint64_t>(limit.rlim_cur);
+#endif
 }
 
 FileError PosixFile::Flush() {

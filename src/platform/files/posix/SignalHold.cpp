@@ -1,5 +1,8 @@
 #include "platform/files/SignalHold.h"
 
+#include <iterator>
+
+#include "platform/posix/FaultSignals.h"
 #include "platform/posix/SignalSets.h"
 
 namespace dv {
@@ -22,7 +25,30 @@ void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
   raise(sig);
 }
 
+void OnFault(int sig, siginfo_t* info, void*) {
+  if (signals::WaitsForSave(sig, info, OnFault)) return;
+  // Reset to the default on the way in: the fault ends the run.
+  raise(sig);
+}
+
+static_assert(std::size(signals::kFaults) == 5);
+
 }  // namespace
+
+FaultsFromOutsideWait::FaultsFromOutsideWait() {
+  for (std::size_t i = 0; i < std::size(signals::kFaults); ++i) {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnFault;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = signals::kFaultFlags;
+    saved_[i] = sigaction(signals::kFaults[i], &sa, &old_[i]) == 0;
+  }
+}
+
+FaultsFromOutsideWait::~FaultsFromOutsideWait() {
+  for (std::size_t i = 0; i < std::size(signals::kFaults); ++i)
+    if (saved_[i]) sigaction(signals::kFaults[i], &old_[i], nullptr);
+}
 
 FileSizeLimitFails::FileSizeLimitFails() {
   struct sigaction now {};
@@ -44,8 +70,13 @@ SignalHold::SignalHold() {
   signals::ForEachEnding([&](int sig) { sigaddset(&hold, sig); });
   for (int sig : signals::kStopping) sigaddset(&hold, sig);
   sigprocmask(SIG_BLOCK, &hold, &old_);
+  signals::BeginSave();
 }
 
-SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+SignalHold::~SignalHold() {
+  sigprocmask(SIG_SETMASK, &old_, nullptr);
+  // The save is complete (or has failed and put the file back).
+  if (int fault = signals::EndSave()) raise(fault);
+}
 
 }  // namespace dv

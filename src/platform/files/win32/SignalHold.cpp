@@ -13,4 +13,7 @@ FileSizeLimitFails::~FileSizeLimitFails() {}
 SignalHold::SignalHold() {}
 SignalHold::~SignalHold() {}
 
+FaultsFromOutsideWait::FaultsFromOutsideWait() {}
+FaultsFromOutsideWait::~FaultsFromOutsideWait() {}
+
 }  // namespace dv

@@ -94,13 +94,31 @@ FileError Win32File::ReadAt(std::uint64_t offset, void* data, std::size_t count,
   return FileError::None;
 }
 
-FileError Win32File::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
+FileError Win32File::WriteAt(std::uint64_t offset, const void* data, std::size_t count, std::size_t* written) {
   OVERLAPPED at = At(offset);
   DWORD n = 0;
+  if (written) *written = 0;
   if (count > INT_MAX) return FileError::DiskFull;
-  if (!WriteFile(static_cast<HANDLE>(handle_), data, static_cast<DWORD>(count), &n, &at)) return LastError();
+  BOOL ok = WriteFile(static_cast<HANDLE>(handle_), data, static_cast<DWORD>(count), &n, &at);
+  if (written) *written = n;
+  if (!ok) return LastError();
   if (n != count) return FileError::DiskFull;
   return FileError::None;
+}
+
+FileError Win32File::Size(std::uint64_t* size) const {
+  LARGE_INTEGER n{};
+  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &n)) return LastError();
+  *size = static_cast<std::uint64_t>(n.QuadPart);
+  return FileError::None;
+}
+
+FileError Win32File::Truncate(std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (SetFileInformationByHandle(static_cast<HANDLE>(handle_), FileEndOfFileInfo, &end, sizeof end))
+    return FileError::None;
+  return LastError();
 }
 
 FileError Win32File::Flush() {

@@ -26,10 +26,17 @@ class Win32File {
   void Close();
 
   FileError ReadAt(std::uint64_t offset, void* data, std::size_t count, std::size_t* got);
-  FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  // *written (when given) says how many bytes landed.
+  FileError WriteAt(std::uint64_t offset, const void* data, std::size_t count, std::size_t* written = nullptr);
   FileError Flush();
   // The share mode of Open already keeps other writers out.
   FileError LockExclusive() { return FileError::None; }
+  FileError Size(std::uint64_t* size) const;
+  FileError Truncate(std::uint64_t size);
+  // A file that is not sparse has its blocks already; nothing to reserve.
+  FileError Reserve(std::uint64_t, std::uint64_t) { return FileError::None; }
+  // Windows has no file-size limit per process.
+  static bool SizeLimitAllows(std::uint64_t) { return true; }
   // None while the name still leads to the open file (same volume and file
   // index); FileNotFound when it is gone, AccessDenied when it is another.
   FileError StillNamed(const std::string& name) const;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/FaultSignals.h"
 #include "platform/posix/SignalSets.h"
 
 namespace dv::termsig {
@@ -105,7 +106,9 @@ void OnTerminalStop(int sig, siginfo_t* info, void*) {
   errno = saved;
 }
 
-void OnFatal(int sig, siginfo_t*, void*) {
+void OnFatal(int sig, siginfo_t* info, void*) {
+  // Sent from outside during a save: acted on once the save is over.
+  if (signals::WaitsForSave(sig, info, OnFatal)) return;
   EmergencyRestore();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -154,7 +157,7 @@ void Install() {
     if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
     set(sig, OnTerminalStop, SA_RESTART);
   }
-  for (int sig : signals::kFaults) set(sig, OnFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig : signals::kFaults) set(sig, OnFatal, signals::kFaultFlags);
 }
 
 void Uninstall() {

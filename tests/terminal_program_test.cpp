@@ -231,63 +231,74 @@ TEST(TerminalProgram, ATerminalGoneEndsTheRunWithNothingSaved) {
 // Answers that come late, after the run already ended (Esc typed ahead),
 // on a quick terminal and on a slow link: the end reads them, so none
 // reaches the next program on the terminal and none is echoed there.
-TEST(TerminalProgram, LateAnswersDoNotReachTheNextReader) {
-  for (int late : {20, 300}) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(late));
-    pty.Type("\x1b");
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", "1"}});  // over before the answers come
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << late << " ms: " << *status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(late + 100));  // anything later would have come by now
-    pty.Take();
-    std::string shown = pty.Heard();
-    EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << late << " ms: left for the next reader";
-    std::size_t end = shown.rfind("\x1b[?1049l");
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(shown.find("^[", end), std::string::npos)
-        << late << " ms: echoed: " << dvtest::Escaped(shown.substr(end));
-  }
+class LateAnswers : public testing::TestWithParam<int> {};
+
+TEST_P(LateAnswers, DoNotReachTheNextReader) {
+  const int late = GetParam();
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(late));
+  pty.Type("\x1b");
+  ProgramOnPty run(pty);
+  run.Start({{"ESCDELAY", "1"}});  // over before the answers come
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << late << " ms: " << *status;
+  std::this_thread::sleep_for(std::chrono::milliseconds(late + 100));  // anything later would have come by now
+  pty.Take();
+  std::string shown = pty.Heard();
+  EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << late << " ms: left for the next reader";
+  std::size_t end = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(shown.find("^[", end), std::string::npos) << late << " ms: echoed: " << dvtest::Escaped(shown.substr(end));
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalProgram, LateAnswers, testing::Values(20, 300),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 // A terminal on a slow link: an answer cut in two, its rest coming only
 // after the user's Down Down Enter opened the dialog for the bullets. The
 // rest is no key, the keys in between still count: the user's 7 is saved.
 // Past the answers' deadline every byte is a key again.
-TEST(TerminalProgram, TheRestOfAnAnswerCutShortIsNotTyped) {
-  struct Case {
-    const char* name;
-    std::string first;  // sent on hearing the queries
-    std::string rest;   // comes once the dialog is open
-    const char* escDelay;
-    bool pastDeadline;
-    std::int64_t saved;
-  };
-  const Case cases[] = {
-      {"the attributes", "\x1b[?6", "2;22c", "10000", false, 7},
-      {"the cursor's shape", "\x1bP1$r2", " q\x1b\\\x1b[?62;22c", "10000", false, 7},
-      {"the rest never came, a second went by", "\x1b[?6", "12", "25", true, 127},
-  };
-  for (const Case& c : cases) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, c.first);
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", c.escDelay}});
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
-    for (std::string_view key : {"\x1b[B", "\x1b[B", "\r"}) run.Keys(key);
-    ASSERT_TRUE(run.Heard("ENTER VALUE")) << c.name;
-    // The queries went out before the first frame.
-    if (c.pastDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    pty.Type(c.rest);
-    for (std::string_view key : {"7", "\r", "\x1b[A", "\x1b[A", "\r"}) run.Keys(key);  // SAVE CHANGES
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value()) << c.name;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << ": " << *status;
-    EXPECT_EQ(run.Bullets(), c.saved) << c.name;
-  }
+struct CutAnswer {
+  const char* id;  // in the test's name
+  const char* name;
+  std::string first;  // sent on hearing the queries
+  std::string rest;   // comes once the dialog is open
+  const char* escDelay;
+  bool pastDeadline;
+  std::int64_t saved;
+};
+const CutAnswer kCutAnswers[] = {
+    {"Attributes", "the attributes", "\x1b[?6", "2;22c", "10000", false, 7},
+    {"CursorShape", "the cursor's shape", "\x1bP1$r2", " q\x1b\\\x1b[?62;22c", "10000", false, 7},
+    {"RestNeverCame", "the rest never came, a second went by", "\x1b[?6", "12", "25", true, 127},
+};
+
+void PrintTo(const CutAnswer& cut, std::ostream* os) { *os << cut.name; }
+
+class CutAnswers : public testing::TestWithParam<CutAnswer> {};
+
+TEST_P(CutAnswers, TheRestIsNotTyped) {
+  const CutAnswer& c = GetParam();
+  Pty pty(50, 80, "xterm-256color");
+  pty.Answer(kAsk, c.first);
+  ProgramOnPty run(pty);
+  run.Start({{"ESCDELAY", c.escDelay}});
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
+  for (std::string_view key : {"\x1b[B", "\x1b[B", "\r"}) run.Keys(key);
+  ASSERT_TRUE(run.Heard("ENTER VALUE")) << c.name;
+  // The queries went out before the first frame.
+  if (c.pastDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  pty.Type(c.rest);
+  for (std::string_view key : {"7", "\r", "\x1b[A", "\x1b[A", "\r"}) run.Keys(key);  // SAVE CHANGES
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value()) << c.name;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << ": " << *status;
+  EXPECT_EQ(run.Bullets(), c.saved) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalProgram, CutAnswers, testing::ValuesIn(kCutAnswers),
+                         [](const testing::TestParamInfo<CutAnswer>& info) { return std::string(info.param.id); });
 
 // The cursor's shape answered without the string's terminator, then the
 // device attributes, then the user's Esc (right behind them, or typed
@@ -379,36 +390,40 @@ class Job {
 // foreground: the terminal given back before the stop (attributes, cursor
 // shown, keypad mode off, the normal screen, the modes found at start),
 // taken again on continue, every cell drawn again.
-TEST(TerminalProgram, EveryStopFromOutsideGivesTheTerminalBack) {
+class StopFromOutside : public testing::TestWithParam<int> {};
+
+TEST_P(StopFromOutside, GivesTheTerminalBack) {
+  const int sig = GetParam();
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    const std::string name = sigabbrev_np(sig);
-    Pty pty(50, 80, "dvtest-256");
-    pty.Answer(kAsk, "\x1b[?62c");
-    ProgramOnPty run(pty);
-    Job job(run, true);
-    ASSERT_GT(job.Program(), 0) << name;
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << name;
-    pty.Take();
-    kill(job.Program(), sig);
-    ASSERT_TRUE(job.Stopped()) << name;
-    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kPlain + kLeave)) << name << ": given back";
-    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name << ": the modes while stopped";
-    kill(job.Program(), SIGCONT);
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2)) << name;
-    const std::string again = pty.Take();
-    EXPECT_EQ(dvtest::Escaped(again.substr(0, kEnter.size() + kHide.size())), dvtest::Escaped(kEnter + kHide))
-        << name << ": taken again";
-    EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << name << ": drawn again";
-    EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << name;
-    run.Keys("\x1b");
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value()) << name;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << ": " << *status;
-    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name;
-  }
+  const std::string name = sigabbrev_np(sig);
+  Pty pty(50, 80, "dvtest-256");
+  pty.Answer(kAsk, "\x1b[?62c");
+  ProgramOnPty run(pty);
+  Job job(run, true);
+  ASSERT_GT(job.Program(), 0) << name;
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << name;
+  pty.Take();
+  kill(job.Program(), sig);
+  ASSERT_TRUE(job.Stopped()) << name;
+  EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kPlain + kLeave)) << name << ": given back";
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name << ": the modes while stopped";
+  kill(job.Program(), SIGCONT);
+  ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2)) << name;
+  const std::string again = pty.Take();
+  EXPECT_EQ(dvtest::Escaped(again.substr(0, kEnter.size() + kHide.size())), dvtest::Escaped(kEnter + kHide))
+      << name << ": taken again";
+  EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << name << ": drawn again";
+  EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << name;
+  run.Keys("\x1b");
+  std::optional<int> status = run.End();
+  ASSERT_TRUE(status.has_value()) << name;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << ": " << *status;
+  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalProgram, StopFromOutside, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Started in the background, the program stops at its first change to the
 // terminal, before anything is sent or changed; brought to the foreground

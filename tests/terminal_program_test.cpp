@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/device/TerminalModes.h"
+#include "support/KnownValues.h"
 #include "support/PtyTerminal.h"
 #include "support/TestSupport.h"
 
@@ -73,8 +74,12 @@ struct ProgramOnPty {
     pid = -1;
     return status;
   }
-  std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
-  std::int64_t Bullets() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324820, 4); }
+  std::int64_t Armor() const {
+    return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::Known("InitialArmor").offset, 2);
+  }
+  std::int64_t Bullets() const {
+    return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::Known("InitialBullets").offset, 4);
+  }
 
   Pty& pty;
   dvtest::TempDir dir;

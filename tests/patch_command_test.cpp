@@ -620,6 +620,21 @@ INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
                                            MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// strace's path, or empty where it is missing or may not trace here (a
+// container may forbid it).
+std::string Tracer() {
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0 && std::system((std::string(p) + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) == 0)
+      return p;
+  return "";
+}
+
+// In a traced program before its exec: LeakSanitizer refuses to run traced.
+void NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+}
+
 // A save under a tracer that answers for the system. The flush after the
 // twelve writes: an interrupted sync is tried again, a file that cannot be
 // synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
@@ -637,11 +652,8 @@ class TracedSave : public ::testing::TestWithParam<TracedCase> {};
 
 TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   const TracedCase& c = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
@@ -649,9 +661,7 @@ TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   o.directory = dir.path();
   o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
   o.beforeExec = [] {
-    // LeakSanitizer refuses to run traced.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    NoLeakCheck();
     struct rlimit none {
       0, 0
     };
@@ -709,11 +719,8 @@ class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
 TEST_P(WriteFailure, LeavesTheFileAsItWas) {
   const WriteFailureCase& c = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes before = Cut(dvtest::SampleBytes(), c.size);
   dvtest::WriteBytes(dir.file("DOOM.EXE"), before);
@@ -722,10 +729,7 @@ TEST_P(WriteFailure, LeavesTheFileAsItWas) {
   o.input =
       "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n\nAmmo 0\nMax ammo = 7\n"
       "Per ammo = 8\n\nAmmo 3\nPer ammo = 9\n";
-  o.beforeExec = [] {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-  };
+  o.beforeExec = [] { NoLeakCheck(); };
   dvtest::CommandResult r = dvtest::RunCommand(strace,
                                                {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,ftruncate,fsync",
                                                 "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
@@ -798,11 +802,8 @@ class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
 
 TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
   const int sig = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
@@ -810,8 +811,7 @@ TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
   o.directory = dir.path();
   o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
   o.beforeExec = [] {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    NoLeakCheck();
     struct rlimit none {
       0, 0
     };

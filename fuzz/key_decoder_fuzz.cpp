@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
+#include "support/DecodableKey.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Check(bool ok, const char* what) {
 
 void Drain(dv::KeyDecoder& d, std::vector<dv::Key>& keys) {
   while (auto k = d.Next()) {
-    Check(dv::IsDecodableKey(*k), "reported a key no keyboard gives");
+    Check(dvtest::IsDecodableKey(*k), "reported a key no keyboard gives");
     keys.push_back(*k);
   }
 }

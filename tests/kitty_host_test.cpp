@@ -41,6 +41,8 @@ TEST(KittyHost, AnEditSavedAndABreakInARealKitty) {
   }
   dvtest::TempDir dir;
   dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
+  std::vector<std::int64_t> armor75 = dvtest::SampleValues();
+  armor75[0] = 75;  // INITIAL ARMOR, the first of kKnownValues
   const std::string program = "ESCDELAY=10000 " + dvtest::ShellQuoted(DV_BINARY);
   const std::string script = "cd " + dvtest::ShellQuoted(dir.path()) + "; " + program + "; echo $? >status1; " +
                              AskFlags(dir.file("flags1")) + "; " + program + "; echo $? >status2; " +
@@ -67,8 +69,7 @@ TEST(KittyHost, AnEditSavedAndABreakInARealKitty) {
   kitty.Keys("Return");
   ASSERT_TRUE(dvtest::WaitUntil([&] { return Exists(dir.file("flags1")); })) << kitty.Screen();
   EXPECT_EQ(Text(dir.file("status1")), "0\n");
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) ==
-              dvtest::Saved(dvtest::SampleBytes(), {75, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20}))
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::Saved(dvtest::SampleBytes(), armor75))
       << "the file's bytes";
   EXPECT_EQ(dvtest::Escaped(Text(dir.file("flags1"))), "\\E[?0u") << "keyboard mode back";
 
@@ -82,8 +83,7 @@ TEST(KittyHost, AnEditSavedAndABreakInARealKitty) {
   ASSERT_TRUE(dvtest::WaitUntil([&] { return Exists(dir.file("flags2")); })) << kitty.Screen();
   EXPECT_EQ(Text(dir.file("status2")), "0\n");
   EXPECT_EQ(dvtest::Escaped(Text(dir.file("flags2"))), "\\E[?0u") << "keyboard mode back";
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) ==
-              dvtest::Saved(dvtest::SampleBytes(), {75, 100, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::Saved(dvtest::SampleBytes(), armor75));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/posix/PosixFile.h"
-#include "platform/terminal/ProcessPolicy.h"
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/ProcessPolicy.h"
+#include "platform/terminal/device/TerminalSignals.h"
 #include "support/TestSupport.h"
 
 namespace {

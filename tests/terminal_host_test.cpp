@@ -1,26 +1,17 @@
 // The terminal host on a pseudo-terminal: the bytes it sends for a frame and
 // for a change, what it leaves behind, and keys typed on the other side.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -30,11 +21,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/TerminalHost.h"
-#include "platform/terminal/TerminalModes.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/Terminfo.h"
+#include "platform/terminal/device/TerminalModes.h"
+#include "platform/terminal/device/TerminalSignals.h"
 #include "program/Program.h"
+#include "support/PtyTerminal.h"
 #include "support/TestSupport.h"
+#include "support/TmuxPane.h"
 
 namespace {
 
@@ -46,259 +38,18 @@ using dv::CursorView;
 using dv::Key;
 using dv::TerminalHost;
 using Clock = std::chrono::steady_clock;
+using dvtest::kAsk;
+using dvtest::kEnter;
+using dvtest::kHide;
+using dvtest::kLeave;
+using dvtest::kPlain;
+using dvtest::Pty;
+using dvtest::SameModes;
+using dvtest::SetEnv;
+using dvtest::TestTerminfo;
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-void SetEnv(const char* name, const char* value) {
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-}
-
-// A pseudo-terminal whose far side is read by a thread, as a terminal
-// emulator would; the host is given the near side's name.
-class Pty {
- public:
-  Pty(int rows, int cols, const char* term) {
-    const char* old = std::getenv("TERM");
-    if (old) oldTerm_ = old;
-    hadTerm_ = old != nullptr;
-    SetEnv("TERM", term);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
-    char name[128];
-    if (openpty(&master_, &slave_, name, nullptr, &ws) != 0) throw std::runtime_error("openpty");
-    name_ = name;
-    tcgetattr(slave_, &start_);
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        std::lock_guard<std::mutex> lock(mutex_);
-        out_.append(buffer, static_cast<std::size_t>(n));
-        heard_.append(buffer, static_cast<std::size_t>(n));
-        for (Rule& rule : rules_)
-          if (!rule.done && heard_.find(rule.query) != std::string::npos) {
-            rule.done = true;
-            rule.action();
-          }
-      }
-    });
-  }
-  ~Pty() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) close(master_);
-    close(slave_);
-    SetEnv("TERM", hadTerm_ ? oldTerm_.c_str() : nullptr);
-    unsetenv("LC_ALL");
-    std::setlocale(LC_CTYPE, "C");
-  }
-
-  const std::string& name() const { return name_; }
-  // Answers `query`, once, the way a terminal would, `late` after hearing it.
-  void Answer(std::string query, std::string reply, std::chrono::milliseconds late = {}) {
-    OnHeard(std::move(query), [this, reply, late] {
-      std::this_thread::sleep_for(late);
-      (void)!write(master_, reply.data(), reply.size());
-    });
-  }
-  // Does `action` once `query` has been heard (on the reader's thread).
-  void OnHeard(std::string query, std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rules_.push_back(Rule{std::move(query), std::move(action)});
-  }
-  // Everything the terminal received so far.
-  std::string Heard() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return heard_;
-  }
-  // The real program on this terminal as its controlling terminal, in
-  // `directory`, with `env` added; its process id. `inChild` runs first in
-  // the child, `beforeExec` last.
-  pid_t Spawn(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& env = {},
-              const std::function<void()>& inChild = {}, const std::function<void()>& beforeExec = {}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (inChild) inChild();
-      rlimit noCore{0, 0};  // the fatal signals sent leave no core behind
-      setrlimit(RLIMIT_CORE, &noCore);
-      setsid();
-      int tty = open(name_.c_str(), O_RDWR);
-      if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
-      for (int fd = 0; fd < 3; ++fd) dup2(tty, fd);
-      // Nothing else of the test's: holding the far side would keep a hang-up away.
-      close_range(3, ~0U, 0);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      if (beforeExec) beforeExec();
-      execl(DV_BINARY, DV_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  // The wait status of `pid`, or nothing if it had not ended by the deadline
-  // (then it is killed).
-  static std::optional<int> Reap(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    auto until = Clock::now() + deadline;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return status;
-      if (Clock::now() > until) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  // Typed bytes the program has not read yet.
-  int InputPending() const {
-    int n = 0;
-    ioctl(slave_, FIONREAD, &n);
-    return n;
-  }
-  // What a program reading the terminal next would get, without waiting.
-  std::string Unread() {
-    termios raw = Modes();
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    SetModes(raw);
-    std::string got;
-    char buffer[256];
-    for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
-    return got;
-  }
-  // Everything the terminal received since the last call, once it has been
-  // quiet for a moment.
-  std::string Take() {
-    std::string seen;
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (out_.empty()) return seen;
-      seen += out_;
-      out_.clear();
-    }
-  }
-  void Type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void SetModes(const termios& t) { tcsetattr(slave_, TCSANOW, &t); }
-  void Resize(int rows, int cols) {
-    winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
-    ioctl(master_, TIOCSWINSZ, &ws);
-    raise(SIGWINCH);  // not our controlling terminal, so tell ourselves
-  }
-  void HangUp() {
-    stop_ = true;
-    reader_.join();
-    close(master_);
-    master_ = -1;
-  }
-  termios Modes() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-  const termios& StartModes() const { return start_; }
-
- private:
-  int master_ = -1, slave_ = -1;
-  std::string name_;
-  termios start_{};
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string out_;
-  struct Rule {
-    std::string query;
-    std::function<void()> action;
-    bool done = false;
-  };
-  std::string heard_;
-  std::vector<Rule> rules_;
-  std::string oldTerm_;
-  bool hadTerm_ = false;
-};
-
-// Terminal descriptions of the tests' own, compiled at run time, so that no
-// exact byte depends on this machine's terminfo database. TERMINFO points
-// at them while the object lives.
-class TestTerminfo {
- public:
-  TestTerminfo() {
-    std::ofstream(dir_.file("test.ti")) << kSource;
-    std::string out = dir_.file("terminfo");
-    ok_ = std::system(("tic -x -o " + out + " " + dir_.file("test.ti") + " 2>/dev/null").c_str()) == 0;
-    if (const char* old = std::getenv("TERMINFO")) old_ = old;
-    hadOld_ = std::getenv("TERMINFO") != nullptr;
-    setenv("TERMINFO", out.c_str(), 1);
-  }
-  ~TestTerminfo() { SetEnv("TERMINFO", hadOld_ ? old_.c_str() : nullptr); }
-  bool ok() const { return ok_; }
-
-  // An xterm-like terminal with 256 colours and cursor styles; one like the
-  // Linux console (no alternate screen, its own cursor sizes, the line
-  // drawing set to enable); one without cursor addressing; an xterm by
-  // name, which is asked to resize; and the corners of an entry: a "$<>"
-  // that is no padding, auto-wrap that can be switched on but not off,
-  // colours without a single pair.
-  static constexpr const char* kSource =
-      "dvtest-256|test terminal,\n"
-      "\tam, bce, msgr, xenl, colors#256, cols#80, lines#24, pairs#65536,\n"
-      "\tbel=^G, blink=\\E[5m, bold=\\E[1m, civis=\\E[?25l, clear=\\E[H\\E[2J, cnorm=\\E[?12l\\E[?25h,\n"
-      "\tcr=\\r, csr=\\E[%i%p1%d;%p2%dr, cub=\\E[%p1%dD, cub1=^H, cud=\\E[%p1%dB, cud1=\\n,\n"
-      "\tcuf=\\E[%p1%dC, cuf1=\\E[C, cup=\\E[%i%p1%d;%p2%dH, cuu=\\E[%p1%dA, cuu1=\\E[A,\n"
-      "\tech=\\E[%p1%dX, el=\\E[K, home=\\E[H, hpa=\\E[%i%p1%dG, vpa=\\E[%i%p1%dd,\n"
-      "\top=\\E[39;49m, rev=\\E[7m, rmam=\\E[?7l, smam=\\E[?7h, rmcup=\\E[?1049l, smcup=\\E[?1049h,\n"
-      "\trmir=\\E[4l, rmkx=\\E[?1l\\E>, smkx=\\E[?1h\\E=, sgr0=\\E(B\\E[m,\n"
-      "\tsmacs=\\E(0, rmacs=\\E(B, acsc=qqxxllkkjjmm,\n"
-      "\tsetab=\\E[48;5;%p1%dm, setaf=\\E[38;5;%p1%dm,\n"
-      "\tkcub1=\\EOD, kcud1=\\EOB, kcuf1=\\EOC, kcuu1=\\EOA,\n"
-      "\tSs=\\E[%p1%d q, Se=\\E[2 q,\n"
-      "dvtest-soft|test terminal like a console,\n"
-      "\tcolors#8, pairs#64, el=\\E[K$<3/>, setab=\\E[4%p1%dm, setaf=\\E[3%p1%dm,\n"
-      "\tcivis=\\E[?25l\\E[?1c, cnorm=\\E[?25h\\E[?0c, enacs=\\E)0, smcup@, rmcup@, smkx@, rmkx@, Ss@, Se@,\n"
-      "\tuse=dvtest-256,\n"
-      "dvtest-nocup|test terminal without cursor addressing,\n"
-      "\tcup@, smacs@, rmacs@, colors@, pairs@, Ss@, use=dvtest-256,\n"
-      "xterm-dvtest|test terminal named as an xterm,\n"
-      "\tuse=dvtest-256,\n"
-      "dvtest-pad|test terminal with an empty padding,\n"
-      "\trmir=\\E[4l$<>, use=dvtest-256,\n"
-      "dvtest-wrapon|test terminal whose auto-wrap cannot be switched off,\n"
-      "\trmam@, use=dvtest-256,\n"
-      "dvtest-nopairs|test terminal with colours and no pairs,\n"
-      "\tpairs#0, use=dvtest-256,\n";
-
- private:
-  dvtest::TempDir dir_;
-  bool ok_ = false;
-  std::string old_;
-  bool hadOld_ = false;
-};
-
-#define REQUIRE_TEST_TERMINFO(t) \
-  if (!(t).ok()) GTEST_SKIP() << "tic missing or failed"
-
-// What the test terminal is sent to take the screen over, and to give it back.
-const std::string kEnter = "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h\x1b[?1h\x1b=";
-// The queries: the kitty keyboard flags, synchronized output, the cursor's
-// shape, the device attributes.
-const std::string kAsk = "\x1b[?u\x1b[?2026$p\x1bP$q q\x1b\\\x1b[c";
-const std::string kHide = "\x1b[?25l";
-const std::string kPlain = "\x1b(B\x1b[m\x1b[39;49m";
-// Newest first: cursor shown, keypad mode off, the normal screen.
-const std::string kLeave = "\x1b[?12l\x1b[?25h\x1b[?1l\x1b>\x1b[50;1H\x1b[?1049l\r";
+// The kitty keyboard protocol's flags pushed and popped.
+const std::string kPush = "\x1b[>1u";
 
 // The exact bytes on a 256-colour terminal: the screen taken over, cleared
 // to black once, then only cells that look different, colours only when they
@@ -312,7 +63,6 @@ TEST(TerminalHost, FrameThenOnlyTheChangesThenNothing) {
     TerminalHost host(pty.name());
     host.DisableBreak();
     ASSERT_TRUE(host.OpenScreen());
-    EXPECT_EQ(host.Depth(), dv::ColorDepth::Palette);
     EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kEnter + kAsk + kHide));
     EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << "the screen's raw mode";
 
@@ -395,55 +145,49 @@ TEST(TerminalHost, TheLineDrawingSetAlongARowInTheCLocale) {
 // The bytes of a full frame shown by a real terminal (a tmux pane of
 // exactly 80 by 50, per TERM): the bottom-right cell is there and nothing
 // scrolled, whether the last cell was written with auto-wrap off or not.
-TEST(TerminalHost, TheLastCellIsPlacedWithoutScrolling) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux missing";
-  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux"}) {
-    std::string frameBytes;
-    {
-      Pty pty(50, 80, term);
-      TerminalHost host(pty.name());
-      ASSERT_TRUE(host.OpenScreen());
-      pty.Take();
-      CellGrid frame = dvtest::BlankGrid();
-      dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
-      dvtest::PutText(frame, 71, 50, "BOTTOMRGHT", 0x4F);
-      host.Present(frame, CursorView{});
-      frameBytes = pty.Take();
-      host.RestoreScreen();
-    }
-    dvtest::TempDir dir;
-    {
-      std::FILE* f = std::fopen(dir.file("frame").c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fwrite(frameBytes.data(), 1, frameBytes.size(), f);
-      std::fclose(f);
-    }
-    std::string tmux = "tmux -L dvlast-" + std::to_string(getpid()) + " ";
-    std::string cmd = tmux + "-f /dev/null new-session -d -x 80 -y 50 \"TERM=" + term + " stty raw -echo; cat " +
-                      dir.file("frame") + "; touch " + dir.file("shown") + "; exec sleep 600\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (int i = 0; i < 300 && access(dir.file("shown").c_str(), F_OK) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string screen;
-    if (std::FILE* p = popen((tmux + "capture-pane -p").c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) screen.append(buffer, n);
-      pclose(p);
-    }
-    std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
-    std::vector<std::string> rows;
-    for (std::size_t start = 0, nl; (nl = screen.find('\n', start)) != std::string::npos; start = nl + 1)
-      rows.push_back(screen.substr(start, nl - start));
-    ASSERT_EQ(rows.size(), 50u) << term << "\n" << screen;
-    EXPECT_EQ(rows[0].substr(0, 3), "TOP") << term << ": nothing scrolled\n" << screen;
-    EXPECT_EQ(rows[49].size(), 80u) << term << "\n" << screen;
-    if (rows[49].size() >= 10) {
-      EXPECT_EQ(rows[49].substr(rows[49].size() - 10), "BOTTOMRGHT") << term << "\n" << screen;
-    }
+class TheLastCell : public testing::TestWithParam<const char*> {};
+
+TEST_P(TheLastCell, IsPlacedWithoutScrolling) {
+  REQUIRE_TMUX();
+  const char* term = GetParam();
+  std::string frameBytes;
+  {
+    Pty pty(50, 80, term);
+    TerminalHost host(pty.name());
+    ASSERT_TRUE(host.OpenScreen());
+    pty.Take();
+    CellGrid frame = dvtest::BlankGrid();
+    dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+    dvtest::PutText(frame, 71, 50, "BOTTOMRGHT", 0x4F);
+    host.Present(frame, CursorView{});
+    frameBytes = pty.Take();
+    host.RestoreScreen();
+  }
+  dvtest::TempDir dir;
+  dvtest::WriteBytes(dir.file("frame"), std::vector<std::uint8_t>(frameBytes.begin(), frameBytes.end()));
+  dvtest::TmuxPane pane("stty raw -echo; cat " + dvtest::ShellQuoted(dir.file("frame")) + "; touch " +
+                        dvtest::ShellQuoted(dir.file("shown")));
+  ASSERT_TRUE(pane.ok());
+  ASSERT_TRUE(dvtest::WaitUntil([&] { return access(dir.file("shown").c_str(), F_OK) == 0; }));
+  ASSERT_TRUE(pane.CaughtUp());
+  const std::vector<std::string> rows = pane.Rows();
+  const std::string screen = pane.Screen();
+  ASSERT_EQ(rows.size(), 50u) << screen;
+  EXPECT_EQ(rows[0].substr(0, 3), "TOP") << "nothing scrolled\n" << screen;
+  EXPECT_EQ(rows[49].size(), 80u) << screen;
+  if (rows[49].size() >= 10) {
+    EXPECT_EQ(rows[49].substr(rows[49].size() - 10), "BOTTOMRGHT") << screen;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalHost, TheLastCell,
+                         testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 TEST(TerminalHost, CursorShownOnlyWhenAskedInItsShape) {
   struct Case {
@@ -522,69 +266,33 @@ TEST(TerminalHost, RefusesWhatCannotShow80By50) {
   }
 }
 
-// What the host reads from an entry, per entry of the tests' own.
-TEST(Terminfo, WhatEachEntrySays) {
-  struct Case {
-    const char* term;
-    dv::ColorDepth depth;
-    dv::ShapeControl shape;
-    std::string enter, leave;
-    std::string lineGlyph;  // a horizontal line outside a UTF-8 locale
-    bool lineInAltSet;
-  };
-  const Case cases[] = {
-      {"dvtest-256", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr,
-       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
-      // The line-drawing set enabled first; no alternate screen to leave.
-      {"dvtest-soft", dv::ColorDepth::Eight, dv::ShapeControl::LinuxSoft, "\x1b)0\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
-       "\x1b[50;1H\r", "q", true},
-      {"dvtest-nocup", dv::ColorDepth::None, dv::ShapeControl::None, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h",
-       "\x1b[?1049l\r", "q", false},
-      // "$<>" holds no delay: sent as it is.
-      {"dvtest-pad", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr,
-       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l$<>\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
-      // Auto-wrap switched on only where it can be switched off again.
-      {"dvtest-wrapon", dv::ColorDepth::Palette, dv::ShapeControl::Decscusr, "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l",
-       "\x1b[50;1H\x1b[?1049l\r", "q", true},
-      {"dvtest-nopairs", dv::ColorDepth::None, dv::ShapeControl::Decscusr,
-       "\x1b[?1049h\x1b[1;50r\x1b(B\x1b[m\x1b[4l\x1b[?7h", "\x1b[50;1H\x1b[?1049l\r", "q", true},
-  };
+// A second screen on the same terminal starts as fresh as the first: every
+// step made again and the whole frame drawn, but the questions, answered for
+// the whole run, are not asked twice, and what the answers taught (the kitty
+// protocol, the shape to put back) stays.
+TEST(TerminalHost, ASecondScreenStartsAfreshAndAsksNothingTwice) {
   TestTerminfo terminfo;
   REQUIRE_TEST_TERMINFO(terminfo);
-  int null = open("/dev/null", O_WRONLY);
-  const auto glyphs = dv::ChooseGlyphs([](char32_t) { return false; });
-  for (const Case& c : cases) {
-    auto info = dv::Terminfo::Load(c.term, null);
-    ASSERT_NE(info, nullptr) << c.term;
-    EXPECT_EQ(dv::DepthOf(*info), c.depth) << c.term;
-    EXPECT_EQ(dv::ShapeControlOf(*info), c.shape) << c.term;
-    EXPECT_EQ(dvtest::Escaped(dv::ScreenEnter(*info, 50)), dvtest::Escaped(c.enter)) << c.term;
-    EXPECT_EQ(dvtest::Escaped(dv::ScreenLeave(*info, 50)), dvtest::Escaped(c.leave)) << c.term;
-    auto bytes = dv::GlyphBytesFor(glyphs, *info);
-    EXPECT_EQ(bytes[0xC4].bytes, c.lineGlyph) << c.term;
-    EXPECT_EQ(bytes[0xC4].acs, c.lineInAltSet) << c.term;
-    EXPECT_EQ(bytes['A'].bytes, "A") << c.term;
-    EXPECT_EQ(bytes[0x01].bytes, std::string(1, dv::AsciiFor(0x01))) << c.term << ": a stand-in";
+  Pty pty(50, 80, "dvtest-256");
+  pty.Answer(kAsk, "\x1b[?0u\x1bP1$r4 q\x1b\\\x1b[?62c");
+  TerminalHost host(pty.name());
+  CellGrid frame = dvtest::BlankGrid();
+  dvtest::PutText(frame, 1, 1, "TOP", 0x1F);
+  std::string screens[2];
+  for (std::string& bytes : screens) {
+    ASSERT_TRUE(host.OpenScreen());
+    bytes = pty.Take();  // the answers have come by now
+    EXPECT_FALSE(host.TakeKey().has_value()) << "an answer is no key";
+    host.Present(frame, CursorView{5, 7, true, CursorShape::Underline});
+    host.RestoreScreen();
+    bytes += pty.Take();
+    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
   }
-  EXPECT_EQ(dv::Terminfo::Load("no-such-terminal", null), nullptr);
-  EXPECT_EQ(dv::Terminfo::Load("", null), nullptr);
-  close(null);
-}
-
-// Strings come as they are sent: padding is left out, parameters filled in.
-TEST(Terminfo, StringsWithoutPaddingAndWithParameters) {
-  TestTerminfo terminfo;
-  REQUIRE_TEST_TERMINFO(terminfo);
-  int null = open("/dev/null", O_WRONLY);
-  auto info = dv::Terminfo::Load("dvtest-soft", null);
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->Str(dv::Cap::El), "\x1b[K");
-  EXPECT_EQ(info->Param(dv::Cap::Cup, 49, 79), "\x1b[50;80H");
-  EXPECT_EQ(info->Param(dv::Cap::Setaf, 4), "\x1b[34m");
-  EXPECT_EQ(info->Str(dv::Cap::Smcup), "") << "cancelled";
-  EXPECT_FALSE(info->Has(dv::Cap::Smcup));
-  EXPECT_EQ(dv::BellString(*info), "\a");
-  close(null);
+  const std::string start = kEnter + kAsk + kHide + kPush;
+  ASSERT_EQ(dvtest::Escaped(screens[0].substr(0, start.size())), dvtest::Escaped(start));
+  EXPECT_EQ(dvtest::Escaped(screens[1]), dvtest::Escaped(kEnter + kHide + kPush + screens[0].substr(start.size())));
+  EXPECT_NE(screens[1].find("\x1b[H\x1b[2J"), std::string::npos) << "cleared";
+  EXPECT_NE(screens[1].find("\x1b[4 q"), std::string::npos) << "the shape reported put back";
 }
 
 // A window that grows when asked, but not enough: the request is taken back,
@@ -965,26 +673,6 @@ TEST(TerminalHost, ShrinkShowsWhatFitsAndGrowingRepaints) {
   host.RestoreScreen();
 }
 
-// The real binary with no controlling terminal at all (a new session): the
-// screen cannot open, the report goes to standard output, no key is awaited.
-TEST(TerminalHost, NoTerminalAtAllIsAnIllegalFunctionCall) {
-  if (std::system("command -v setsid >/dev/null") != 0) GTEST_SKIP() << "setsid missing";
-  dvtest::TempDir dir;
-  dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
-  std::string cmd = "cd " + dir.path() + " && setsid -w " + DV_BINARY + " </dev/null >out.txt 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  std::string out;
-  {
-    auto bytes = dvtest::ReadBytes(dir.file("out.txt"));
-    out.assign(bytes.begin(), bytes.end());
-  }
-  EXPECT_EQ(out.find("\r\nIllegal function call in line 0 of module "), 0u) << out;
-  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escapes in the report";
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == dvtest::SampleBytes());
-}
-
 // Standard output on a terminal that is not the one the host draws on is
 // redirected output like any other: the fatal report goes there whole, and
 // no key is asked for, though standard input is the host's terminal.
@@ -1035,7 +723,7 @@ TEST(TerminalHost, EscDelayFromTheEnvironment) {
                            {"soon", 25},
                            {"-5", 25}}) {
     SetEnv("ESCDELAY", value);
-    EXPECT_EQ(TerminalHost("/nonexistent/tty").EscDelayMs(), ms) << (value ? value : "unset");
+    EXPECT_EQ(dv::EscDelayFromEnvironment(), ms) << (value ? value : "unset");
   }
   SetEnv("ESCDELAY", saved ? keep.c_str() : nullptr);
 }
@@ -1049,400 +737,6 @@ TEST(TerminalHost, OtherDescriptorsAreNotThisConsole) {
   EXPECT_EQ(none.TakeKey(), std::nullopt);
   EXPECT_THROW(none.WaitForKey(), dv::HostInterrupted);
   EXPECT_FALSE(none.StdinIsConsole());
-}
-
-// The real program on a terminal that answers as kitty does, or not at all.
-
-const std::string kKittyAnswers = "\x1b[?0u\x1b[?2026;2$y\x1bP1$r2 q\x1b\\\x1b[?62;c";
-const std::string kPush = "\x1b[>1u", kPop = "\x1b[<u";
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-struct ProgramOnPty {
-  explicit ProgramOnPty(Pty& terminal) : pty(terminal) {
-    dvtest::WriteBytes(dir.file("DOOM.EXE"), dvtest::SampleBytes());
-  }
-  void Start(std::vector<std::pair<std::string, std::string>> env = {}, const std::function<void()>& inChild = {}) {
-    pid = pty.Spawn(dir.path(), env, inChild);
-  }
-  bool Heard(const std::string& text, std::size_t times = 1) {
-    return dvtest::WaitUntil([&] { return Count(pty.Heard(), text) >= times; }, std::chrono::seconds(10));
-  }
-  // Keys once the program has read the last ones and its escape wait (25 ms)
-  // has run out since, so that an Esc stays a key of its own however slowly
-  // the program runs.
-  void Keys(std::string_view bytes) {
-    pty.Take();
-    dvtest::WaitUntil([&] { return pty.InputPending() == 0; }, std::chrono::seconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    pty.Type(bytes);
-  }
-  ~ProgramOnPty() {
-    if (pid > 0) Pty::Reap(pid, std::chrono::milliseconds(0));  // a case that failed halfway
-  }
-  std::optional<int> End(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    std::optional<int> status = Pty::Reap(pid, deadline);
-    pid = -1;
-    return status;
-  }
-  std::int64_t Armor() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324776, 2); }
-  std::int64_t Bullets() const { return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), 324820, 4); }
-
-  Pty& pty;
-  dvtest::TempDir dir;
-  pid_t pid = -1;
-};
-
-// The protocol's flags are pushed once, after the answer, and popped at
-// every end, the emergency one too; a stop pops them and the continue
-// pushes them again. Esc comes in its own form and needs no escape wait:
-// with ESCDELAY at ten seconds the run still ends at once.
-TEST(TerminalHost, KittyKeyboardFlagsPushedOncePoppedAtEveryEnd) {
-  struct Case {
-    const char* name;
-    std::function<void(ProgramOnPty&)> end;
-    bool exited;
-    int code;  // exit code, or the signal
-    std::size_t pushes = 1;
-    bool noRoom = false;  // a file-size limit of 0
-  };
-  const Case cases[] = {
-      {"a fatal report (the save finds no room)",
-       [](ProgramOnPty& r) {
-         r.Keys("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");
-         r.Keys("\x1b[27u");
-         ASSERT_TRUE(r.Heard("DISCARD CHANGES", 2));  // the question
-         r.Keys("\r");
-         ASSERT_TRUE(r.Heard("Disk full") && r.Heard("Hit any key"));
-         r.Keys("x");
-       },
-       true, 255, 1, true},
-      {"Esc", [](ProgramOnPty& r) { r.Keys("\x1b[27u"); }, true, 0},
-      {"Ctrl+C in the dialog",
-       [](ProgramOnPty& r) {
-         r.Keys("\r");
-         r.Keys("\x1b[99;5u");
-         ASSERT_TRUE(r.Heard("*Break*"));
-         r.Keys("x");
-       },
-       true, 0},
-      {"SIGTERM", [](ProgramOnPty& r) { kill(r.pid, SIGTERM); }, false, SIGTERM},
-      {"SIGSEGV", [](ProgramOnPty& r) { kill(r.pid, SIGSEGV); }, false, SIGSEGV},
-      {"stop and continue",
-       [](ProgramOnPty& r) {
-         kill(r.pid, SIGTSTP);
-         ASSERT_TRUE(r.Heard(kPush, 2));
-         r.Keys("\x1b[27u");
-       },
-       true, 0, 2},
-  };
-  for (const Case& c : cases) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, kKittyAnswers);
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", "10000"}}, [&c] {
-      rlimit none{0, 0};
-      if (c.noRoom) setrlimit(RLIMIT_FSIZE, &none);
-    });
-    ASSERT_TRUE(run.Heard(kPush)) << c.name;
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
-    c.end(run);
-    std::optional<int> status = run.End(std::chrono::seconds(5));
-    ASSERT_TRUE(status.has_value()) << c.name << ": still running";
-    if (c.exited) {
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.code) << c.name << ": status " << *status;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.code) << c.name << ": status " << *status;
-    }
-    pty.Take();
-    std::string all = pty.Heard();
-    EXPECT_EQ(Count(all, kPush), c.pushes) << c.name;
-    EXPECT_EQ(Count(all, kPop), c.pushes) << c.name;
-    EXPECT_GT(all.rfind(kPop), all.rfind(kPush)) << c.name;
-    EXPECT_LT(all.rfind(kPop), all.rfind("\x1b[?1049l")) << c.name << ": popped on the screen it was pushed on";
-    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << c.name;
-  }
-}
-
-// A terminal that answers nothing: no push, and the escape wait as ever,
-// whatever answers are still outstanding. Esc at the menu ends the run; Esc
-// in the line editor erases the line (12 erased, 5 saved).
-TEST(TerminalHost, SilentTerminalEscStillActs) {
-  {
-    Pty pty(50, 80, "xterm-256color");
-    ProgramOnPty run(pty);
-    run.Start();
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-    run.Keys("\x1b");
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_EQ(Count(pty.Heard(), kPush), 0u);
-  }
-  {
-    Pty pty(50, 80, "xterm-256color");
-    ProgramOnPty run(pty);
-    run.Start();
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-    for (std::string_view key : {"\r", "1", "2", "\x1b", "5", "\r", "\x1b", "\r"}) run.Keys(key);
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_EQ(run.Armor(), 5);
-  }
-}
-
-// The real program with a change made and the question up when its
-// terminal goes away: ended by the hang-up, or with 129 where it found the
-// terminal gone first (a shell shows 129 either way), and DOOM.EXE as it was.
-TEST(TerminalHost, ATerminalGoneEndsTheRunWithNothingSaved) {
-  Pty pty(50, 80, "xterm-256color");
-  ProgramOnPty run(pty);
-  run.Start();
-  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-  const std::vector<std::uint8_t> before = dvtest::ReadBytes(run.dir.file("DOOM.EXE"));
-  for (std::string_view key : {"\r", "1", "2", "\r", "\x1b"}) run.Keys(key);
-  ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2));
-  pty.HangUp();
-  std::optional<int> status = run.End();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE((WIFEXITED(*status) && WEXITSTATUS(*status) == 129) ||
-              (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP))
-      << *status;
-  EXPECT_EQ(dvtest::ReadBytes(run.dir.file("DOOM.EXE")), before);
-}
-
-// Answers that come late, after the run already ended (Esc typed ahead),
-// on a quick terminal and on a slow link: the end reads them, so none
-// reaches the next program on the terminal and none is echoed there.
-TEST(TerminalHost, LateAnswersDoNotReachTheNextReader) {
-  for (int late : {20, 300}) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, "\x1bP1$r2 q\x1b\\\x1b[?62;22c", std::chrono::milliseconds(late));
-    pty.Type("\x1b");
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", "1"}});  // over before the answers come
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << late << " ms: " << *status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(late + 100));  // anything later would have come by now
-    pty.Take();
-    std::string shown = pty.Heard();
-    EXPECT_EQ(dvtest::Escaped(pty.Unread()), "") << late << " ms: left for the next reader";
-    std::size_t end = shown.rfind("\x1b[?1049l");
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(shown.find("^[", end), std::string::npos)
-        << late << " ms: echoed: " << dvtest::Escaped(shown.substr(end));
-  }
-}
-
-// A terminal on a slow link: an answer cut in two, its rest coming only
-// after the user's Down Down Enter opened the dialog for the bullets. The
-// rest is no key, the keys in between still count: the user's 7 is saved.
-// Past the answers' deadline every byte is a key again.
-TEST(TerminalHost, TheRestOfAnAnswerCutShortIsNotTyped) {
-  struct Case {
-    const char* name;
-    std::string first;  // sent on hearing the queries
-    std::string rest;   // comes once the dialog is open
-    const char* escDelay;
-    bool pastDeadline;
-    std::int64_t saved;
-  };
-  const Case cases[] = {
-      {"the attributes", "\x1b[?6", "2;22c", "10000", false, 7},
-      {"the cursor's shape", "\x1bP1$r2", " q\x1b\\\x1b[?62;22c", "10000", false, 7},
-      {"the rest never came, a second went by", "\x1b[?6", "12", "25", true, 127},
-  };
-  for (const Case& c : cases) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, c.first);
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", c.escDelay}});
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << c.name;
-    for (std::string_view key : {"\x1b[B", "\x1b[B", "\r"}) run.Keys(key);
-    ASSERT_TRUE(run.Heard("ENTER VALUE")) << c.name;
-    // The queries went out before the first frame.
-    if (c.pastDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    pty.Type(c.rest);
-    for (std::string_view key : {"7", "\r", "\x1b[A", "\x1b[A", "\r"}) run.Keys(key);  // SAVE CHANGES
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value()) << c.name;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << ": " << *status;
-    EXPECT_EQ(run.Bullets(), c.saved) << c.name;
-  }
-}
-
-// The cursor's shape answered without the string's terminator, then the
-// device attributes, then the user's Esc (right behind them, or typed
-// within the escape wait): the Esc ends the run.
-TEST(TerminalHost, EscAfterAnAnswerWithoutItsTerminator) {
-  const std::string answers = "\x1bP1$r2 q\x1b[?62;22c";
-  for (bool behind : {true, false}) {
-    Pty pty(50, 80, "xterm-256color");
-    pty.Answer(kAsk, behind ? answers + "\x1b" : answers);
-    ProgramOnPty run(pty);
-    run.Start({{"ESCDELAY", behind ? "25" : "1000"}});
-    if (!behind) {
-      ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-      run.Keys("\x1b");
-    }
-    std::optional<int> status = run.End(std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << (behind ? "behind the answers: " : "typed: ") << "still running";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  }
-}
-
-// The program as a job-control shell runs a job: in a process group of its
-// own below a parent in the terminal's session (only then do the stop
-// signals stop it), in the foreground or the background. The parent brings
-// a background job to the foreground on SIGUSR1, as `fg` does, and ends
-// as the program ends.
-class Job {
- public:
-  Job(ProgramOnPty& run, bool foreground) : run_(run) {
-    run.pid = run.pty.Spawn(run.dir.path(), {}, {}, [foreground] { BecomeJob(foreground); });
-    dvtest::WaitUntil(
-        [&] {
-          const std::string id = std::to_string(run.pid);
-          program_ = std::atoi(dvtest::Slurp("/proc/" + id + "/task/" + id + "/children").c_str());
-          return program_ > 0;
-        },
-        std::chrono::seconds(10));
-  }
-  ~Job() {
-    if (::testing::Test::HasFailure() && program_ > 0) kill(program_, SIGKILL);  // a case that failed halfway
-  }
-  pid_t Program() const { return program_; }
-  bool Stopped() const {
-    return dvtest::WaitUntil(
-        [&] {
-          const std::string stat = dvtest::Slurp("/proc/" + std::to_string(program_) + "/stat");
-          const auto close = stat.rfind(')');
-          return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-        },
-        std::chrono::seconds(10));
-  }
-  void Foreground() const { kill(run_.pid, SIGUSR1); }
-
- private:
-  static void BecomeJob(bool foreground) {
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, nullptr);
-    const pid_t program = fork();
-    if (program == 0) {
-      sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
-      setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);
-      if (foreground) tcsetpgrp(0, getpgrp());
-      signal(SIGTTOU, SIG_DFL);  // as a shell starts a job, whatever the tests' runner ignores
-      signal(SIGTTIN, SIG_DFL);
-      return;  // on to the program
-    }
-    setpgid(program, program);
-    if (!foreground) {
-      int sig = 0;
-      sigwait(&usr1, &sig);
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(0, program);
-      kill(-program, SIGCONT);
-    }
-    int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  }
-
-  ProgramOnPty& run_;
-  pid_t program_ = -1;
-};
-
-// Stopped from outside by SIGTSTP, SIGTTIN or SIGTTOU while in the
-// foreground: the terminal given back before the stop (attributes, cursor
-// shown, keypad mode off, the normal screen, the modes found at start),
-// taken again on continue, every cell drawn again.
-TEST(TerminalHost, EveryStopFromOutsideGivesTheTerminalBack) {
-  TestTerminfo terminfo;
-  REQUIRE_TEST_TERMINFO(terminfo);
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    const std::string name = sigabbrev_np(sig);
-    Pty pty(50, 80, "dvtest-256");
-    pty.Answer(kAsk, "\x1b[?62c");
-    ProgramOnPty run(pty);
-    Job job(run, true);
-    ASSERT_GT(job.Program(), 0) << name;
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES")) << name;
-    pty.Take();
-    kill(job.Program(), sig);
-    ASSERT_TRUE(job.Stopped()) << name;
-    EXPECT_EQ(dvtest::Escaped(pty.Take()), dvtest::Escaped(kPlain + kLeave)) << name << ": given back";
-    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name << ": the modes while stopped";
-    kill(job.Program(), SIGCONT);
-    ASSERT_TRUE(run.Heard("DISCARD CHANGES", 2)) << name;
-    const std::string again = pty.Take();
-    EXPECT_EQ(dvtest::Escaped(again.substr(0, kEnter.size() + kHide.size())), dvtest::Escaped(kEnter + kHide))
-        << name << ": taken again";
-    EXPECT_NE(again.find("\x1b[H\x1b[2J"), std::string::npos) << name << ": drawn again";
-    EXPECT_TRUE(SameModes(pty.Modes(), dv::ScreenModesFrom(pty.StartModes()))) << name;
-    run.Keys("\x1b");
-    std::optional<int> status = run.End();
-    ASSERT_TRUE(status.has_value()) << name;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << ": " << *status;
-    EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes())) << name;
-  }
-}
-
-// Started in the background, the program stops at its first change to the
-// terminal, before anything is sent or changed; brought to the foreground
-// it runs as ever.
-TEST(TerminalHost, AStartInTheBackgroundStopsBeforeChangingAnything) {
-  Pty pty(50, 80, "xterm-256color");
-  ProgramOnPty run(pty);
-  Job job(run, false);
-  ASSERT_GT(job.Program(), 0);
-  ASSERT_TRUE(job.Stopped());
-  pty.Take();
-  EXPECT_EQ(dvtest::Escaped(pty.Heard()), "") << "sent before the stop";
-  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
-  job.Foreground();
-  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-  run.Keys("\x1b");
-  std::optional<int> status = run.End();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_TRUE(SameModes(pty.Modes(), pty.StartModes()));
-}
-
-// The real program: a paste that looks like the shape answer in the dialog
-// types nothing, and the end puts back the shape the terminal reported.
-TEST(TerminalHost, APastedShapeAnswerIsNoAnswer) {
-  Pty pty(50, 80, "xterm-256color");
-  pty.Answer(kAsk, "\x1bP1$r4 q\x1b\\\x1b[?62;22c");
-  ProgramOnPty run(pty);
-  run.Start();
-  ASSERT_TRUE(run.Heard("DISCARD CHANGES"));
-  run.Keys("\r");
-  run.Keys("\x1bP1$r6 q\x1b\\");
-  run.Keys("\x03");
-  ASSERT_TRUE(run.Heard("*Break*"));
-  run.Keys("x");
-  std::optional<int> status = run.End();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  pty.Take();
-  std::string all = pty.Heard();
-  EXPECT_NE(all.find("\x1b[4 q"), std::string::npos) << "the shape reported";
-  EXPECT_EQ(all.find("\x1b[6 q"), std::string::npos) << "the shape pasted";
-  std::size_t dialog = all.find("ENTER VALUE");
-  ASSERT_NE(dialog, std::string::npos);
-  EXPECT_EQ(all.find("6 q", dialog), std::string::npos) << "typed as text";
-  EXPECT_EQ(all.find("Redo", dialog), std::string::npos);
 }
 
 // A paste that looks like the shape answer, long after the real one: no

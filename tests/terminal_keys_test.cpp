@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DecodableKey.h"
 #include "support/TestSupport.h"
 
-#include "platform/terminal/AltKeys.h"
-#include "platform/terminal/KeyDecoder.h"
-#include "platform/terminal/TerminfoKeys.h"
+#include "platform/terminal/keys/AltKeys.h"
+#include "platform/terminal/keys/KeyDecoder.h"
+#include "platform/terminal/screen/TerminfoKeys.h"
 
 // Last: it defines a macro for every capability name.
 #include <term.h>
@@ -202,7 +203,7 @@ TEST(TerminalKeys, AltKeysAreOneKey) {
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << Show(c.bytes);
   for (const Case& c : cases)
-    for (const Key& k : c.keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
+    for (const Key& k : c.keys) EXPECT_TRUE(dvtest::IsDecodableKey(k)) << Show(c.bytes);
 
   // Outside UTF-8 each byte is a key of its own: Esc with the last bytes of
   // the Alt table and the first and last past it, through the decoder and
@@ -424,7 +425,7 @@ TEST(TerminalKeys, KittyKeyboardProtocolForms) {
     d.SetKittyKeys(true);
     std::vector<Key> keys = Decode(d, c.bytes);
     EXPECT_EQ(Show(keys), Show(c.keys)) << Show(c.bytes);
-    for (const Key& k : keys) EXPECT_TRUE(dv::IsDecodableKey(k)) << Show(c.bytes);
+    for (const Key& k : keys) EXPECT_TRUE(dvtest::IsDecodableKey(k)) << Show(c.bytes);
   }
   // Without the protocol its forms are unknown sequences, as before.
   EXPECT_EQ(Show(Decode("\x1b[27u\x1b[120;3u\x1b[99;5ux")), Show({Ch('x')}));
@@ -475,12 +476,12 @@ TEST(TerminalKeys, ExactSequencesWinOverTheGenericReading) {
 }
 
 TEST(TerminalKeys, OnlyValidKeysAreReported) {
-  EXPECT_TRUE(dv::IsDecodableKey(Ch(1)));
-  EXPECT_TRUE(dv::IsDecodableKey(Ext(72)));
-  EXPECT_TRUE(dv::IsDecodableKey(Ext(134)));
-  EXPECT_FALSE(dv::IsDecodableKey(Ext(0)));
-  EXPECT_FALSE(dv::IsDecodableKey(Key{'a', 30}));
-  EXPECT_FALSE(dv::IsDecodableKey(Ext(200)));
+  EXPECT_TRUE(dvtest::IsDecodableKey(Ch(1)));
+  EXPECT_TRUE(dvtest::IsDecodableKey(Ext(72)));
+  EXPECT_TRUE(dvtest::IsDecodableKey(Ext(134)));
+  EXPECT_FALSE(dvtest::IsDecodableKey(Ext(0)));
+  EXPECT_FALSE(dvtest::IsDecodableKey(Key{'a', 30}));
+  EXPECT_FALSE(dvtest::IsDecodableKey(Ext(200)));
 }
 
 }  // namespace

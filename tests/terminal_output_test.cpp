@@ -1,5 +1,6 @@
 // How the host shows a cell: the glyph chosen for the locale and the
 // colours chosen for the terminal's colour count.
+#include <algorithm>
 #include <clocale>
 #include <ostream>
 #include <string>
@@ -7,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Cp437.h"
-#include "platform/terminal/ColorMap.h"
-#include "platform/terminal/Glyphs.h"
+#include "platform/terminal/screen/ColorMap.h"
+#include "platform/terminal/screen/Glyphs.h"
 
 namespace {
 
@@ -177,10 +178,31 @@ TEST(TerminalColors, TheSixteenPcColoursAsTheVgaShowsThem) {
   }
 }
 
-// Every attribute shows exactly its colours, bright as bold at 8 colours;
-// blinking changes neither.
+// The colour a terminal at `depth` shows for colour number `n`.
+Rgb Shown(int n, ColorDepth depth) {
+  switch (depth) {
+    case ColorDepth::Palette: return n >= 16 && n <= 255 ? Xterm256(n) : Rgb{-1, -1, -1};
+    case ColorDepth::Direct: return {n >> 16, n >> 8 & 0xFF, n & 0xFF};
+    default: return Ansi(n);
+  }
+}
+
+// How near to the VGA's colour a terminal at `depth` can come at best.
+int BestDistance(const Rgb& vga, ColorDepth depth) {
+  if (depth == ColorDepth::Direct) return vga == Rgb{0, 0, 0} ? 1 : 0;  // black one step off
+  if (depth != ColorDepth::Palette) return 0;
+  int best = Distance(Xterm256(16), vga);
+  for (int n = 17; n <= 255; ++n) best = std::min(best, Distance(Xterm256(n), vga));
+  return best;
+}
+
+// Every attribute shows its own colours as the VGA shows them (the low four
+// bits the foreground, the next three the background), as near as the
+// terminal can; bright as bold at 8 colours; blinking changes neither.
 TEST(TerminalColors, ColoursBoldAndBlinkPerAttribute) {
   for (ColorDepth depth : {ColorDepth::Eight, ColorDepth::Sixteen, ColorDepth::Palette, ColorDepth::Direct}) {
+    int best[16];
+    for (int c = 0; c < 16; ++c) best[c] = BestDistance(Vga(depth == ColorDepth::Eight ? c & 7 : c), depth);
     for (int a = 0; a < 128; ++a) {
       auto s = dv::StyleFor(static_cast<std::uint8_t>(a), depth);
       auto blinking = dv::StyleFor(static_cast<std::uint8_t>(a | 0x80), depth);
@@ -189,8 +211,9 @@ TEST(TerminalColors, ColoursBoldAndBlinkPerAttribute) {
       EXPECT_EQ(blinking.fg, s.fg);
       EXPECT_EQ(blinking.bg, s.bg);
       EXPECT_EQ(blinking.bold, s.bold);
-      EXPECT_EQ(s.fg, dv::TerminalColor(a & 15, depth));
-      EXPECT_EQ(s.bg, dv::TerminalColor((a >> 4) & 7, depth));
+      const int fg = a & 15, bg = (a >> 4) & 7;
+      EXPECT_EQ(Distance(Shown(s.fg, depth), Vga(depth == ColorDepth::Eight ? fg & 7 : fg)), best[fg]) << a;
+      EXPECT_EQ(Distance(Shown(s.bg, depth), Vga(bg)), best[bg]) << a;
       EXPECT_EQ(s.bold, depth == ColorDepth::Eight && (a & 8) != 0) << a;
       EXPECT_FALSE(s.reverse);
     }

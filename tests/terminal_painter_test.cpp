@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/terminal/TerminalPainter.h"
+#include "platform/terminal/screen/TerminalPainter.h"
 #include "support/TestSupport.h"
 
 namespace {

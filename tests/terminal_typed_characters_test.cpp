@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/ScanCodes.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/keys/KeyDecoder.h"
 #include "platform/web/BrowserKeys.h"
 #include "platform/win32/KeyEvents.h"
 #include "support/TestSupport.h"

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/Utf8.h"
+
 namespace dv::patch {
 
 namespace {
@@ -9,18 +11,10 @@ namespace {
 // The length of the well-formed UTF-8 sequence at s[i], and its code point;
 // 0 when the bytes there are not one.
 std::size_t Utf8At(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
-  if (b >= 0xF5 || n == 0 || i + n > s.size()) return 0;
-  cp = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
+  const utf8::Step step = utf8::Decode(s.substr(i));
+  if (step.kind != utf8::Step::Kind::Char) return 0;
+  cp = step.c;
+  return step.length;
 }
 
 // Characters a terminal shows nothing for, or that reorder or break what

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/terminal/TerminalHost.h"
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/terminal/device/TerminalSignals.h"
 #endif
 
 int main(int argc, char** argv) {

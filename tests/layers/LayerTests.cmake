@@ -4,18 +4,22 @@
 # second. One layer a line:
 #   layer  header  the layers below it (that it may reach)
 set(DV_LAYER_TABLE
-  "dvconsole console/Host.h"
+  "dvtext text/Utf8.h"
+  "dvconsole console/Host.h dvtext"
   "dvposix platform/posix/SignalSets.h"
   "dvfiles platform/files/FileError.h dvposix"
   "dvmodel model/GameFile.h dvfiles"
-  "dveditor editor/Session.h dvconsole dvmodel dvfiles"
-  "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles"
-  "dvmemoryhost platform/memory/MemoryHost.h dvconsole"
-  "dvwin32 platform/win32/KeyEvents.h dvconsole"
+  "dveditor editor/Session.h dvconsole dvmodel dvfiles dvtext"
+  "dvprogram program/Program.h dveditor dvconsole dvmodel dvfiles dvtext"
+  "dvmemoryhost platform/memory/MemoryHost.h dvconsole dvtext"
+  "dvwin32 platform/win32/KeyEvents.h dvconsole dvtext"
   "dvsample sample/SampleFile.h"
-  "dvweb platform/web/BrowserKeys.h dvconsole dvsample"
-  "dvterminal platform/terminal/TerminalHost.h dvconsole dvposix"
-  "dvpatch patch/PatchText.h dvmodel dvfiles")
+  "dvweb platform/web/BrowserKeys.h dvconsole dvsample dvtext"
+  "dvtermkeys platform/terminal/keys/KeyDecoder.h dvconsole dvtext"
+  "dvtermdevice platform/terminal/device/TerminalModes.h dvtermkeys dvconsole dvposix dvtext"
+  "dvtermscreen platform/terminal/screen/Terminfo.h dvtermdevice dvtermkeys dvconsole dvtext"
+  "dvterminal platform/terminal/TerminalHost.h dvtermscreen dvtermdevice dvtermkeys dvconsole dvtext"
+  "dvpatch patch/PatchText.h dvmodel dvfiles dvtext")
 
 set(DV_LAYER_CASES "")
 foreach(row IN LISTS DV_LAYER_TABLE)
@@ -52,3 +56,16 @@ foreach(case IN LISTS DV_LAYER_CASES)
                    -DHEADER=${header} -DEXPECT=${expect} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layers/${work}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/Probe.cmake)
 endforeach()
+
+# The terminal's key layer reaches no descriptor or signal, not even through
+# a system header it may include.
+if(TARGET dvtermkeys)
+  add_test(NAME layers/dvtermkeys/calls-no-system
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:dvtermkeys>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/NoSystem.cmake)
+  # The same check on the device layer, which does: the check can fail.
+  add_test(NAME layers/dvtermdevice/calls-the-system
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:dvtermdevice>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/layers/NoSystem.cmake)
+  set_tests_properties(layers/dvtermdevice/calls-the-system PROPERTIES WILL_FAIL TRUE)
+endif()

@@ -24,7 +24,7 @@ struct PatchCase {
 inline const std::string kHead = "Patch File for DeHackEd v3.0\nDoom version = 19\nPatch format = 6\n\n";
 
 inline const std::vector<PatchCase>& PatchCases() {
-  using namespace std::string_literals;
+  using std::string_literals::operator""s;
   static const std::vector<PatchCase> cases = {
       {"blocks_without_blank_lines",
        kHead + "Ammo 0\nMax ammo = 55\nAmmo 1\nMax ammo = 77\nMisc 0\nInitial Health = 150\n",

@@ -5,6 +5,7 @@
 #include "console/Cp437.h"
 #include "console/KeyForms.h"
 #include "console/ScanCodes.h"
+#include "text/Utf8.h"
 
 namespace dv::web {
 
@@ -21,12 +22,12 @@ struct NamedKey {
 
 // clang-format off
 constexpr std::array<NamedKey, 17> kNamedKeys{{
-  {"Home", pckey::kHome},       {"ArrowUp", pckey::kUp},       {"PageUp", pckey::kPgUp},
-  {"ArrowLeft", pckey::kLeft},  {"Clear", pckey::kCenter},     {"ArrowRight", pckey::kRight},
-  {"End", pckey::kEnd},         {"ArrowDown", pckey::kDown},   {"PageDown", pckey::kPgDn},
-  {"Insert", pckey::kIns},      {"Delete", pckey::kDel},       {"F11", pckey::kF1 + 10},
-  {"F12", pckey::kF12},         {"Escape", pckey::kEscape},    {"Backspace", pckey::kBackspace},
-  {"Tab", pckey::kTab},         {"Enter", pckey::kEnter},
+  {"Home", pckey::Home},       {"ArrowUp", pckey::Up},       {"PageUp", pckey::PgUp},
+  {"ArrowLeft", pckey::Left},  {"Clear", pckey::Center},     {"ArrowRight", pckey::Right},
+  {"End", pckey::End},         {"ArrowDown", pckey::Down},   {"PageDown", pckey::PgDn},
+  {"Insert", pckey::Ins},      {"Delete", pckey::Del},       {"F11", pckey::F1 + 10},
+  {"F12", pckey::F12},         {"Escape", pckey::Escape},    {"Backspace", pckey::Backspace},
+  {"Tab", pckey::Tab},         {"Enter", pckey::Enter},
 }};
 // clang-format on
 
@@ -64,16 +65,9 @@ std::uint8_t PhysicalScan(std::string_view code) {
 // The one character `key` holds, if it holds exactly one (UTF-8).
 std::optional<char32_t> OneCharacter(std::string_view key) {
   if (key.empty()) return std::nullopt;
-  auto b = static_cast<unsigned char>(key[0]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || key.size() != n) return std::nullopt;
-  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t i = 1; i < n; ++i) {
-    auto t = static_cast<unsigned char>(key[i]);
-    if ((t >> 6) != 2) return std::nullopt;
-    c = (c << 6) | (t & 0x3F);
-  }
-  return c;
+  const utf8::Step step = utf8::Decode(key);
+  if (step.kind != utf8::Step::Kind::Char || step.length != key.size()) return std::nullopt;
+  return step.c;
 }
 
 // F1 to F10; F11 and F12 are named keys.
@@ -85,7 +79,7 @@ int FunctionBase(std::string_view name) {
     n = n * 10 + (c - '0');
   }
   if (n < 1 || n > 10 || (name.size() == 3 && name[1] == '0')) return -1;
-  return pckey::kF1 + n - 1;
+  return pckey::F1 + n - 1;
 }
 
 }  // namespace

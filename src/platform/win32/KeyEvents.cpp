@@ -22,12 +22,12 @@ struct SpecialKey {
 
 // clang-format off
 constexpr std::array<SpecialKey, 17> kSpecialKeys{{
-  {vk::kHome, pckey::kHome},     {vk::kUp, pckey::kUp},        {vk::kPrior, pckey::kPgUp},
-  {vk::kLeft, pckey::kLeft},     {vk::kClear, pckey::kCenter}, {vk::kRight, pckey::kRight},
-  {vk::kEnd, pckey::kEnd},       {vk::kDown, pckey::kDown},    {vk::kNext, pckey::kPgDn},
-  {vk::kInsert, pckey::kIns},    {vk::kDelete, pckey::kDel},   {vk::kF11, pckey::kF1 + 10},
-  {vk::kF12, pckey::kF12},       {vk::kEscape, pckey::kEscape}, {vk::kBack, pckey::kBackspace},
-  {vk::kTab, pckey::kTab},       {vk::kReturn, pckey::kEnter},
+  {vk::kHome, pckey::Home},     {vk::kUp, pckey::Up},        {vk::kPrior, pckey::PgUp},
+  {vk::kLeft, pckey::Left},     {vk::kClear, pckey::Center}, {vk::kRight, pckey::Right},
+  {vk::kEnd, pckey::End},       {vk::kDown, pckey::Down},    {vk::kNext, pckey::PgDn},
+  {vk::kInsert, pckey::Ins},    {vk::kDelete, pckey::Del},   {vk::kF11, pckey::F1 + 10},
+  {vk::kF12, pckey::F12},       {vk::kEscape, pckey::Escape}, {vk::kBack, pckey::Backspace},
+  {vk::kTab, pckey::Tab},       {vk::kReturn, pckey::Enter},
 }};
 // clang-format on
 
@@ -77,7 +77,7 @@ std::optional<Key> KeyFromEvent(const KeyEvent& e) {
   if (alt && ctrl && e.unicodeChar >= 0x20 && e.unicodeChar != 0x7F) return CharacterKey(e.unicodeChar, scanCode);
 
   int base = SpecialBase(v);
-  if (base < 0 && v >= vk::kF1 && v <= vk::kF10) base = pckey::kF1 + (v - vk::kF1);
+  if (base < 0 && v >= vk::kF1 && v <= vk::kF10) base = pckey::F1 + (v - vk::kF1);
   if (base >= 0) {
     Key k = pckey::FormOf(base, shift, ctrl, alt);
     if (k == Key{}) return std::nullopt;

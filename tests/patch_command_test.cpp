@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -798,10 +800,9 @@ int ProcessIn(const std::string& exe, const std::string& directory) {
 // A fault signal sent by another process while a save is under way (each
 // write slowed by a tracer): the save completes and is flushed, then the run
 // ends by that signal.
-class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
-
-TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
-  const int sig = GetParam();
+// `again`: sent over and over for a while, so that some come while the
+// handler is taking in the one before.
+void ExpectTheSaveWhole(int sig, bool again) {
   const std::string strace = Tracer();
   if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
@@ -818,18 +819,26 @@ TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
     setrlimit(RLIMIT_CORE, &none);
   };
   dvtest::CommandResult r;
+  std::atomic<bool> over{false};
   std::thread traced([&] {
     r = dvtest::RunCommand(strace,
                            {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e",
                             "inject=pwrite64:delay_enter=150000", DV_PATCH_BINARY, "import", "-"},
                            o);
+    over = true;
   });
   // The first write landed: the four fixed bytes.
   const bool begun = dvtest::WaitUntil([&] {
     return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::kFixedBytesOffset, 4) == 0x2E45C700;
   });
   const int pid = ProcessIn(DV_PATCH_BINARY, dir.path());
-  if (begun && pid > 0) kill(pid, sig);
+  if (begun && pid > 0) {
+    kill(pid, sig);
+    // For a second, longer than a write takes under the tracer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (again && !over && std::chrono::steady_clock::now() < until && kill(pid, sig) == 0) {
+    }
+  }
   traced.join();
   ASSERT_TRUE(begun);
   ASSERT_GT(pid, 0);
@@ -844,6 +853,12 @@ TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
   EXPECT_LT(calls.find(sent), calls.find("fsync(")) << calls;
   EXPECT_LT(calls.find("fsync("), calls.find("+++ killed by SIG")) << calls;
 }
+
+class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) { ExpectTheSaveWhole(GetParam(), false); }
+
+TEST(PatchCommand, FaultsSentOneAfterAnotherDuringASaveWaitForTheWholeSave) { ExpectTheSaveWhole(SIGABRT, true); }
 
 INSTANTIATE_TEST_SUITE_P(PatchCommand, FaultSentDuringASave,
                          ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), dvtest::SignalCaseName);

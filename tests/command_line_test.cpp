@@ -243,7 +243,7 @@ TEST_P(ClosedOutput, FailsOnlyWhereOutputWasAskedFor) {
   if (c.closed == 1) {
     const std::string note =
         "doomvalues-patch: p.deh:4: note: \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial "
-        "Health to 150; dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former\n";
+        "Health to 150; dsda-doom and woof set Initial Health to 104 (read as octal); import takes chocolate-doom's\n";
     EXPECT_EQ(r.err, c.code == 1 ? std::string(c.program.name) + ": standard output: Bad file descriptor\n"
                      : c.saves   ? note
                                  : "");

@@ -7,16 +7,18 @@
 
 #include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
+#include "patch/PortReading.h"
 #include "support/PatchCases.h"
 
 namespace dv::patch {
 namespace {
 
 // The values a reading sets, by the table's short names.
-std::map<std::string, long long> Named(const PatchReading& r) {
+template <typename Values>
+std::map<std::string, long long> Named(const Values& values) {
   std::map<std::string, long long> named;
   for (const PatchField& f : kPatchFields) {
-    const auto& v = r.values[static_cast<std::size_t>(f.value)];
+    const auto& v = values[static_cast<std::size_t>(f.value)];
     if (!v) continue;
     std::string name = f.block == "Misc" ? std::string(f.name == "Initial Health" ? "H" : "B")
                                          : "A" + std::to_string(f.number) + (f.name == "Max ammo" ? "max" : "per");
@@ -37,7 +39,16 @@ TEST_P(PatchTable, ReadsAsThePortsReadIt) {
     notes += std::to_string(n.line) + ": " + n.text + "\n";
   }
   EXPECT_EQ(noted, c.notes) << notes;
-  EXPECT_EQ(Named(r), c.values) << notes;
+  EXPECT_EQ(Named(r.values), c.values) << notes;
+  for (std::size_t port = 0; port < r.ports.size(); ++port) {
+    std::map<std::string, long long> read = Named(r.ports[port].values);
+    if (r.ports[port].stops) read["stops"] = 1;
+    const auto other = c.ports.find(static_cast<int>(port));
+    EXPECT_EQ(read, other == c.ports.end() ? c.values : other->second) << kPortNames[port] << "\n" << notes;
+  }
+  if (!c.refusal) {
+    EXPECT_EQ(r.port, c.port) << notes;
+  }
   if (c.refusal) {
     ASSERT_TRUE(r.refusal) << notes;
     std::string refusal = std::to_string(r.refusal->line) + ": " + r.refusal->text;
@@ -63,17 +74,29 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
   EXPECT_EQ(notes,
             (std::vector<std::string>{
                 "6 \"Initial Health = 0150\": chocolate-doom and crispy-doom set Initial Health to 150; "
-                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes the former",
+                "dsda-doom and woof set Initial Health to 104 (read as octal); import takes chocolate-doom's",
                 "7 \"Initial Bullets=20\": chocolate-doom and crispy-doom set Initial Bullets to 20; dsda-doom "
-                "and woof pass over it (no field named \"Initial Bullet\"); import takes the former",
+                "and woof pass over it (Misc has no field \"Initial Bullet\"); import takes chocolate-doom's",
                 "9 \"AMMO 1\": chocolate-doom and crispy-doom skip the block (it wants \"Ammo\" spelt so, then a "
                 "number); dsda-doom and woof open Ammo 1",
             }));
   r = ReadPatch("Patch File for DeHackEd v3.1\nMisc 0\nInitial Health = 5\n");
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_EQ(r.notes[0].text,
-            "\"Patch File for DeHackEd v3.1\": chocolate-doom refuses the whole patch: its first line is not \"Patch "
-            "File for DeHackEd v3.0\"; crispy-doom, dsda-doom and woof apply it");
+            "\"Patch File for DeHackEd v3.1\": chocolate-doom refuses the whole patch with \"This is not a valid "
+            "dehacked patch file!\"; crispy-doom, dsda-doom and woof pass over it; import takes crispy-doom's reading, "
+            "which applies it");
+  EXPECT_EQ(r.port, 1);
+  const std::string longText = "Text 4 9\nSPOSNEWSPRITE\n\nMisc 0\nInitial Health = 5\n";
+  r = ReadPatch(dvtest::kHead + longText);
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].text,
+            "\"Text 4 9\": chocolate-doom refuses the whole patch with \"Replacement string is longer than the "
+            "maximum possible in doom.exe\"; crispy-doom, dsda-doom and woof open \"Text 4 9\"; import takes "
+            "crispy-doom's reading, which applies it");
+  r = ReadPatch(dvtest::kHead + "# *allow-long-strings*\n" + longText);
+  EXPECT_TRUE(r.notes.empty()) << r.notes[0].text;
+  EXPECT_EQ(r.port, 0);
 }
 
 TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {

@@ -1,148 +1,125 @@
-// Reading a patch for import: the two ports' readings side by side, the
-// values as chocolate-doom takes them, a note where the ports part.
+// Reading a patch for import: the four ports' readings side by side, a line
+// at a time; the values as chocolate-doom takes them, or as the first port
+// that applies a patch chocolate-doom refuses; a note where they part.
 #include <algorithm>
 #include <map>
 #include <memory>
 
-#include "patch/PatchEscape.h"
 #include "patch/PatchText.h"
 #include "patch/PortReading.h"
+#include "patch/PortWords.h"
 
 namespace dv::patch {
 
+std::unique_ptr<PortReader> ReaderFor(Port port, std::string_view text) {
+  switch (port) {
+    case Port::Chocolate: return DosReader(text, false);
+    case Port::Crispy: return DosReader(text, true);
+    case Port::Dsda:
+    case Port::Woof: break;
+  }
+  return BoomReader(text, port);
+}
+
 namespace {
-
-constexpr std::string_view kChocolate = "chocolate-doom and crispy-doom";
-constexpr std::string_view kBoom = "dsda-doom and woof";
-
-bool OurBlock(std::string_view block) { return block == "Misc" || block.substr(0, 5) == "Ammo "; }
-
-// Whether the line bears on the ten values in this reading.
-bool Concerns(const LineAct& a, std::string_view line) {
-  switch (a.act) {
-    case Act::Sets:
-    case Act::Skips:
-    case Act::Include: return true;
-    case Act::Opens:
-    case Act::Ends: return OurBlock(a.block);
-    case Act::Drops: return a.why != "it is outside any block" || LooksLikeOurs(line);
-    case Act::Quiet: break;
-  }
-  return (a.endsAfter && OurBlock(a.block)) || (a.inOther && LooksLikeOurs(line));
-}
-
-bool Same(const LineAct& c, const LineAct& b) {
-  // A blank line after a block one port has ended already: the note on the
-  // line that ended it says so.
-  auto endedBefore = [](const LineAct& x, const LineAct& y) {
-    return x.act == Act::Ends && y.act == Act::Quiet && !y.inOther && y.why.empty();
-  };
-  if (endedBefore(c, b) || endedBefore(b, c)) return true;
-  if (c.act != b.act || c.endsAfter != b.endsAfter || c.inOther != b.inOther) return false;
-  switch (c.act) {
-    case Act::Sets: return c.field == b.field && c.number == b.number && SameIgnoringCase(c.name, b.name);
-    case Act::Opens: return c.block == b.block || (!OurBlock(c.block) && !OurBlock(b.block));
-    default: return true;
-  }
-}
-
-std::string FieldLabel(int field) {
-  const PatchField& f = kPatchFields[static_cast<std::size_t>(field)];
-  if (f.block == "Misc") return std::string(f.name);
-  return "Ammo " + std::to_string(f.number) + " " + std::string(f.name);
-}
-
-// What the ports do with the line, as a verb phrase after their names.
-std::string Phrase(const LineAct& a) {
-  std::string s;
-  switch (a.act) {
-    case Act::Sets:
-      if (a.field < 0) {
-        s = "set " + Quoted(a.name) + ", which is not one of the ten values";
-        break;
-      }
-      s = "set " + FieldLabel(a.field) + " to " + std::to_string(a.number);
-      if (a.number != Atoi(TrimSpace(a.value)).value) {
-        std::string_view v = TrimSpace(a.value);
-        s += v.size() > 1 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') ? " (read as hex)"
-             : !v.empty() && v[0] == '0'                                 ? " (read as octal)"
-                                                                         : "";
-      }
-      break;
-    case Act::Drops: s = "pass over it (" + a.why + ")"; break;
-    case Act::Opens: s = "open " + (OurBlock(a.block) ? a.block : Quoted(a.block)); break;
-    case Act::Skips: s = "skip the block (" + a.why + ")"; break;
-    case Act::Ends: s = "end the block here"; break;
-    case Act::Include: s = "read the patch it names"; break;
-    case Act::Quiet:
-      s = a.inOther ? "read it as part of " + Quoted(a.block)
-                    : "pass over it" + (a.why.empty() ? "" : " (" + a.why + ")");
-      break;
-  }
-  if (a.endsAfter) s += ", then end the block (the line begins with a blank)";
-  return s;
-}
-
-// The note for a line both read alike; empty when there is nothing to say.
-std::string SameNote(const LineAct& c) {
-  switch (c.act) {
-    case Act::Sets: {
-      if (c.field < 0) return "not one of the ten values; import passes over it";
-      std::string note;
-      std::string_view v = TrimSpace(c.value);
-      std::string_view rest = TrimSpace(v.substr(Atoi(v).end));
-      if (!rest.empty())
-        note = "every port takes " + std::to_string(c.number) + " and ignores the rest, " + Quoted(rest);
-      if (c.hadNul) note += std::string(note.empty() ? "" : "; ") + "a NUL byte in the line is left out";
-      return note;
-    }
-    case Act::Drops: return "every port passes over it (" + c.why + ")";
-    case Act::Skips: return "every port skips the block (" + c.why + ")";
-    case Act::Quiet:
-      if (c.inOther)
-        return "every port reads it as part of " + Quoted(c.block) + "; a block begins only after a blank line";
-      return {};
-    default: return {};
-  }
-}
-
-// The lines as the file holds them, for quoting, walked forward.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : text_(text) {}
-  std::string_view At(std::size_t index) {
-    while (index_ < index && pos_ <= text_.size()) {
-      std::size_t end = text_.find('\n', pos_);
-      pos_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
-      ++index_;
-    }
-    if (pos_ > text_.size()) return {};
-    std::string_view line = text_.substr(pos_, std::min(text_.find('\n', pos_), text_.size()) - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0, index_ = 0;
-};
 
 // A patch that draws more notes than this is no patch to fix line by line.
 constexpr std::size_t kMostNotes = 1000;
 
-// The value as the ten take it, or why not.
-std::optional<std::string> ValueRefusal(const LineAct& c, std::string_view line) {
-  std::string_view v = TrimSpace(c.value);
-  std::string_view digits = v.substr(!v.empty() && (v[0] == '+' || v[0] == '-') ? 1 : 0);
-  std::string head = Quoted(line) + ": " + Quoted(v);
-  if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-    return head + " is a hex number, which chocolate-doom reads as 0 and dsda-doom as hex; write it in decimal";
-  if (v.empty()) return Quoted(line) + ": nothing follows \"=\"";
-  if (!Atoi(v).ok) return head + " holds no number";
-  const ValueRange range = Info(kPatchFields[static_cast<std::size_t>(c.field)].value).range;
-  if (c.number < range.min || c.number > range.max)
-    return Quoted(line) + ": the value is outside " + std::to_string(range.min) + " to " + std::to_string(range.max);
-  return std::nullopt;
+// What one port's reading sets, kept as it goes: the last value of each
+// field and its line, and the first value that cannot be taken.
+struct Values {
+  std::array<std::optional<std::int64_t>, kPatchFields.size()> value{};
+  std::array<int, kPatchFields.size()> line{};
+  std::optional<PatchReading::Note> problem;
+  bool any = false;
+
+  void Take(const LineAct& a, int number) {
+    if (a.act != Act::Sets || a.field < 0) return;
+    if (!problem)
+      if (std::optional<std::string> why = ValueProblem(a)) problem = PatchReading::Note{number, *why};
+    const auto f = static_cast<std::size_t>(a.field);
+    value[f] = a.number;
+    line[f] = number;
+    any = true;
+  }
+};
+
+struct Noted {
+  std::string text;
+  bool valuesPart = false;
+};
+
+// The four readings laid side by side, a line at a time: what each sets,
+// and the notes on the lines where they part or that bear on the ten.
+class SideBySide {
+ public:
+  explicit SideBySide(std::string_view text);
+
+  std::array<std::unique_ptr<PortReader>, 4> readers;
+  std::array<Values, 4> values;
+  std::map<int, Noted> notes;
+  std::size_t leftOut = 0;
+
+ private:
+  // A line read twice (in pieces, or again) gets one note, quoted once.
+  void Note(int line, std::string_view raw, const std::string& words, bool valuesPart, bool again) {
+    if (notes.size() >= kMostNotes && !notes.count(line)) {
+      ++leftOut;
+      return;
+    }
+    Noted& n = notes[line];
+    n.text = WithNote(n.text, raw, words, again);
+    n.valuesPart = n.valuesPart || valuesPart;
+  }
+};
+
+SideBySide::SideBySide(std::string_view text) {
+  std::array<LineAct, 4> next;
+  std::array<bool, 4> more{};
+  for (Port p : kPorts) {
+    const auto i = static_cast<std::size_t>(p);
+    readers[i] = ReaderFor(p, text);
+    more[i] = readers[i]->Next(next[i]);
+  }
+  // A port that does not read a line has no reading of it.
+  std::array<LineAct, 4> now;
+  std::array<bool, 4> gone{};
+  std::array<std::size_t, 4> lastRead;
+  lastRead.fill(SIZE_MAX);
+  while (std::find(more.begin(), more.end(), true) != more.end()) {
+    std::size_t index = SIZE_MAX;
+    for (std::size_t i = 0; i < 4; ++i)
+      if (more[i]) index = std::min(index, next[i].index);
+    Readings readings{};
+    std::string_view raw;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (!more[i] || next[i].index != index) continue;
+      now[i] = next[i];
+      readings[i] = &now[i];
+      raw = now[i].raw;
+      more[i] = readers[i]->Next(next[i]);
+    }
+    const int number = static_cast<int>(index + 1);
+    bool valuesPart = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (!readings[i]) continue;
+      values[i].Take(now[i], number);
+      valuesPart = valuesPart || (now[i].act == Act::Sets && now[i].field >= 0);
+    }
+    // Ports that read the line before, or stopped, are not said to skip it.
+    std::array<bool, 4> silent = gone;
+    bool again = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      again = again || (!readings[i] && lastRead[i] == index);
+      silent[i] = silent[i] || lastRead[i] == index;
+      if (readings[i]) lastRead[i] = index;
+    }
+    LineWords words = LineNote(readings, silent, again);
+    if (!words.text.empty()) Note(number, raw, words.text, valuesPart && words.parted, again);
+    for (std::size_t i = 0; i < 4; ++i)
+      if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
+  }
 }
 
 }  // namespace
@@ -150,82 +127,61 @@ std::optional<std::string> ValueRefusal(const LineAct& c, std::string_view line)
 PatchReading ReadPatch(std::string_view text) {
   PatchReading r;
   auto refuse = [&r](int line, std::string why) {
+    const auto ports = r.ports;
     r = PatchReading{};
+    r.ports = ports;
     r.refusal = PatchReading::Note{line, std::move(why)};
     return r;
   };
-  if (text.empty()) return refuse(0, "not a patch: the file is empty");
+  SideBySide side(text);
+  auto& readers = side.readers;
+  auto& values = side.values;
+  auto& notes = side.notes;
+  for (std::size_t i = 0; i < 4; ++i) {
+    r.ports[i].stops = readers[i]->Refusal().act != Act::Quiet;
+    for (std::size_t f = 0; f < kPatchFields.size(); ++f)
+      r.ports[i].values[static_cast<std::size_t>(kPatchFields[f].value)] = values[i].value[f];
+  }
+
+  if (text.empty()) return refuse(0, EmptyWords());
   if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos)
-    return refuse(0,
-                  "CR-only line ends: chocolate-doom refuses such a patch and the other ports take no value from it; "
-                  "end its lines with LF or CR LF");
+    return refuse(0, CrOnlyWords());
 
-  std::unique_ptr<PortReader> chocolate = ChocolateReader(text);
-  std::unique_ptr<PortReader> boom = BoomReader(text);
-  Lines lines(text);
-  std::map<int, std::string> notes;
-  std::size_t leftOut = 0;
-  auto note = [&](int line, const std::string& text) {
-    if (notes.size() >= kMostNotes && !notes.count(line)) {
-      ++leftOut;
-      return;
-    }
-    std::string& n = notes[line];
-    n += (n.empty() ? "" : "; ") + text;
-  };
-  const bool unsigned_ = !chocolate->Refusal().empty();
-  if (unsigned_)
-    note(1, Quoted(lines.At(0)) + ": chocolate-doom refuses the whole patch: " + chocolate->Refusal() +
-                "; crispy-doom, dsda-doom and woof apply it");
-
-  // The two readings side by side, line by line; a line one of them does
-  // not read is read as nothing.
-  bool any = false;
-  std::size_t ci = 0, bi = 0;
-  LineAct ca, ba;
-  bool cMore = chocolate->Next(ci, ca), bMore = boom->Next(bi, ba);
-  while (cMore || bMore) {
-    const std::size_t i = !bMore ? ci : !cMore ? bi : std::min(ci, bi);
-    LineAct c, b;
-    if (cMore && ci == i) {
-      c = std::move(ca);
-      cMore = chocolate->Next(ci, ca);
-    }
-    if (bMore && bi == i) {
-      b = std::move(ba);
-      bMore = boom->Next(bi, ba);
-    }
-    const std::string_view line = lines.At(i);
-    const int number = static_cast<int>(i + 1);
-    if (c.act == Act::Sets && c.field >= 0) {
-      if (std::optional<std::string> why = ValueRefusal(c, line)) return refuse(number, *why);
-      r.values[static_cast<std::size_t>(kPatchFields[static_cast<std::size_t>(c.field)].value)] =
-          static_cast<std::int32_t>(c.number);
-      r.taken.push_back(number);
-      any = true;
-    }
-    if (!Concerns(c, line) && !Concerns(b, line)) continue;
-    std::string text =
-        Same(c, b) ? SameNote(c)
-                   : std::string(kChocolate) + " " + Phrase(c) + "; " + std::string(kBoom) + " " + Phrase(b) +
-                         (c.act == Act::Sets && c.field >= 0 ? "; import takes the former" : "") +
-                         (c.hadNul ? "; a NUL byte: chocolate-doom leaves it out, the others end the line there" : "");
-    if (!text.empty()) note(number, Quoted(line) + ": " + text);
+  // Whose reading is taken: chocolate-doom's, or the first that applies it.
+  std::optional<Port> taken;
+  for (Port p : kPorts)
+    if (!taken && readers[static_cast<std::size_t>(p)]->Refusal().act == Act::Quiet) taken = p;
+  const LineAct& stop = readers[0]->Refusal();
+  if (stop.act != Act::Quiet && taken) {
+    Noted& n = notes[static_cast<int>(stop.index + 1)];
+    n.text = TakenInsteadWords(n.text, stop.raw, *taken);
   }
-  if (!unsigned_ && !chocolate->Refusal().empty())
-    note(0, "chocolate-doom refuses the whole patch: " + chocolate->Refusal() +
-                "; crispy-doom, dsda-doom and woof apply it");
-  for (auto& [line, text] : notes) r.notes.push_back({line, std::move(text)});
-  if (leftOut > 0) r.notes.push_back({0, std::to_string(leftOut) + " more lines draw a note; they are left out"});
-
-  if (!any) {
-    if (unsigned_)
-      return refuse(0, "not a patch: it sets none of the ten values, and it does not begin with \"" +
-                           std::string(kPatchSignature) + "\"");
-    r.refusal = PatchReading::Note{
-        0, "it sets none of the ten values" +
-               std::string(r.notes.empty() ? "" : " (the notes above say what the ports make of its lines)")};
+  for (auto& [line, n] : notes) {
+    if (taken && n.valuesPart) n.text += TakenWords(*taken);
+    r.notes.push_back({line, std::move(n.text)});
   }
+  if (side.leftOut > 0) r.notes.push_back({0, MoreNotesWords(side.leftOut)});
+  if (!taken) {
+    r.refusal = PatchReading::Note{0, EveryPortStopsWords()};
+    return r;
+  }
+
+  const Values& v = values[static_cast<std::size_t>(*taken)];
+  r.port = static_cast<int>(*taken);
+  if (v.problem) return refuse(v.problem->line, v.problem->text);
+  if (!v.any) {
+    if (*taken != Port::Chocolate && readers[0]->Refusal().reason == Reason::NoHeader)
+      return refuse(0, NotAPatchWords());
+    r.refusal = PatchReading::Note{0, NoValuesWords(!r.notes.empty())};
+    return r;
+  }
+  for (std::size_t f = 0; f < kPatchFields.size(); ++f) {
+    if (!v.value[f]) continue;
+    r.values[static_cast<std::size_t>(kPatchFields[f].value)] = static_cast<std::int32_t>(*v.value[f]);
+    r.taken.push_back(v.line[f]);
+  }
+  std::sort(r.taken.begin(), r.taken.end());
+  r.taken.erase(std::unique(r.taken.begin(), r.taken.end()), r.taken.end());
   return r;
 }
 

@@ -35,6 +35,10 @@ inline constexpr std::array<PatchField, 10> kPatchFields{{
     {"Ammo", 3, "Per ammo", ValueId::ItemRockets},
 }};
 
+// The first lines a patch may begin with; export writes the second.
+inline constexpr std::array<std::string_view, 2> kPatchSignatures{"Patch File for DeHackEd v2.3",
+                                                                  "Patch File for DeHackEd v3.0"};
+
 // What export writes after "Ammo N", for the reader.
 inline constexpr std::array<std::string_view, 4> kAmmoNames{"Bullets", "Shells", "Cells", "Rockets"};
 

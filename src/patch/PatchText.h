@@ -14,7 +14,7 @@
 
 namespace dv::patch {
 
-inline constexpr std::string_view kPatchSignature = "Patch File for DeHackEd v3.0";
+inline constexpr std::string_view kPatchSignature = kPatchSignatures[1];
 
 // The header, the Misc and Ammo blocks with all ten fields, and a comment
 // with the starting armour. `source` names the file in a comment.
@@ -33,12 +33,24 @@ struct PatchReading {
   std::vector<Note> notes;
   std::vector<int> taken;  // the lines whose values are taken
   std::optional<Note> refusal;
+  // Whose reading the values are: 0 chocolate-doom, then crispy-doom,
+  // dsda-doom, woof, the first that applies the patch.
+  int port = 0;
+  // Each port's own reading in that order, kept beside a refusal: what it
+  // sets (the last number read for each value, by ValueId), and whether it
+  // refuses the whole patch or dies on it.
+  struct PortValues {
+    std::array<std::optional<std::int64_t>, kValueCount> values{};
+    bool stops = false;
+  };
+  std::array<PortValues, 4> ports{};
 };
 
-// Takes the ten values as chocolate-doom would, the patch whole as three of
-// the four ports would. Refuses a value outside the editor's range, one
-// without a decimal digit, a hex one, CR-only line ends, and a patch that
-// sets none of the ten.
+// Takes the ten values as chocolate-doom would; where it refuses or stops on
+// the whole patch, as the first of crispy-doom, dsda-doom and woof that
+// applies it. Refuses a value outside the editor's range, one without a
+// decimal digit, a hex one, CR-only line ends, and a patch that sets none of
+// the ten.
 PatchReading ReadPatch(std::string_view text);
 
 // The values the patch sets, over the ones given.

@@ -1,5 +1,5 @@
-// The small routines both readers share: case, blanks, and numbers read the
-// way the ports' C library reads them.
+// The small routines the readers share: case, blanks, field names, and
+// numbers read the way the ports' C library reads them.
 #include <algorithm>
 
 #include "patch/PatchTable.h"
@@ -42,22 +42,30 @@ std::string_view TrimSpace(std::string_view s) {
 
 bool LooksLikeOurs(std::string_view line) {
   line = TrimSpace(line);
-  std::string_view word = line.substr(0, line.find_first_of(" \t"));
-  if (SameIgnoringCase(word, "Misc") || SameIgnoringCase(word, "Ammo")) return true;
   std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
+  if (eq == std::string_view::npos) {
+    std::string_view word = line.substr(0, line.find_first_of(" \t"));
+    return SameIgnoringCase(word, "Misc") || SameIgnoringCase(word, "Ammo");
+  }
   std::string_view name = TrimSpace(line.substr(0, eq));
   return std::any_of(kPatchFields.begin(), kPatchFields.end(),
                      [&](const PatchField& f) { return SameIgnoringCase(f.name, name); });
 }
 
-int FieldIndex(std::string_view block, int number, std::string_view name) {
+int FieldIndex(BlockKind block, int number, std::string_view name) {
+  if (block != BlockKind::Misc && block != BlockKind::Ammo) return -1;
+  const std::string_view word = block == BlockKind::Misc ? "Misc" : "Ammo";
   for (std::size_t i = 0; i < kPatchFields.size(); ++i) {
     const PatchField& f = kPatchFields[i];
-    if (f.block == block && (block == "Misc" || f.number == number) && SameIgnoringCase(f.name, name))
+    if (f.block == word && (block == BlockKind::Misc || f.number == number) && SameIgnoringCase(f.name, name))
       return static_cast<int>(i);
   }
   return -1;
+}
+
+bool OtherMiscField(std::string_view name) {
+  return std::any_of(std::begin(kOtherMisc), std::end(kOtherMisc),
+                     [&](std::string_view other) { return SameIgnoringCase(other, name); });
 }
 
 Scanned Atoi(std::string_view s) {
@@ -81,15 +89,15 @@ Scanned ScanInteger(std::string_view s, int base) {
   while (i < s.size() && IsSpace(s[i])) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  auto hexPrefix = [&] {
-    return i + 2 < s.size() && s[i] == '0' && Lower(s[i + 1]) == 'x' && DigitValue(s[i + 2]) < 16;
-  };
-  if ((base == 0 || base == 16) && hexPrefix()) {
+  // glibc takes "0x" with no hex digit after it as 0 and goes on after the x.
+  if ((base == 0 || base == 16) && i + 1 < s.size() && s[i] == '0' && Lower(s[i + 1]) == 'x') {
     i += 2;
     base = 16;
+    r.ok = true;
   } else if (base == 0) {
     base = i < s.size() && s[i] == '0' ? 8 : 10;
   }
+  r.base = base == 16 ? Base::Hex : base == 8 ? Base::Octal : Base::Decimal;
   for (; i < s.size() && DigitValue(s[i]) < base; ++i) {
     r.ok = true;
     if (r.value < kCap) r.value = r.value * base + DigitValue(s[i]);
@@ -99,21 +107,23 @@ Scanned ScanInteger(std::string_view s, int base) {
   return r;
 }
 
-std::int64_t BoomNumber(std::string_view s) {
+Scanned BoomNumber(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && IsSpace(s[i])) ++i;
   std::string_view rest = s.substr(i);
   // sscanf " 0x%x", " 0X%x", " 0%o", then " %d": the first that converts.
   if (rest.size() > 1 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
     Scanned hex = ScanInteger(rest.substr(2), 16);
-    if (hex.ok) return hex.value;
+    if (hex.ok) return {true, hex.value, i + 2 + hex.end, Base::Hex};
   }
   if (!rest.empty() && rest[0] == '0') {
     Scanned octal = ScanInteger(rest.substr(1), 8);
-    if (octal.ok) return octal.value;
+    if (octal.ok) return {true, octal.value, i + 1 + octal.end, Base::Octal};
   }
   Scanned decimal = ScanInteger(rest, 10);
-  return decimal.ok ? decimal.value : 0;
+  if (!decimal.ok) return {};
+  decimal.end += i;
+  return decimal;
 }
 
 }  // namespace dv::patch

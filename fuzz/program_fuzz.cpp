@@ -22,6 +22,7 @@
 #include "model/GameValues.h"
 #include "platform/memory/MemoryHost.h"
 #include "program/Program.h"
+#include "sample/SampleFile.h"
 
 namespace {
 
@@ -40,24 +41,9 @@ void Put(Bytes& file, std::size_t offset, std::uint32_t value, int count) {
     file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// The stand-in game file: a filler byte with the usual starting values.
+// The stand-in game file, as doomvalues-make-sample writes it.
 const Bytes& Sample() {
-  static const Bytes bytes = [] {
-    Bytes b(kSampleSize, 0x90);
-    const dv::GameValues& v = dv::kValuePresets[0];
-    Put(b, 324776, static_cast<std::uint16_t>(v[dv::ValueId::InitialArmor]), 2);
-    Put(b, 324783, static_cast<std::uint16_t>(v[dv::ValueId::InitialHealth]), 2);
-    Put(b, 324820, static_cast<std::uint32_t>(v[dv::ValueId::InitialBullets]), 4);
-    Put(b, 548348, static_cast<std::uint32_t>(v[dv::ValueId::MaxBullets]), 4);
-    Put(b, 548352, static_cast<std::uint32_t>(v[dv::ValueId::MaxShells]), 4);
-    Put(b, 548356, static_cast<std::uint32_t>(v[dv::ValueId::MaxCells]), 4);
-    Put(b, 548360, static_cast<std::uint32_t>(v[dv::ValueId::MaxRockets]), 4);
-    Put(b, 548364, static_cast<std::uint32_t>(v[dv::ValueId::ItemBullets]), 4);
-    Put(b, 548368, static_cast<std::uint32_t>(v[dv::ValueId::ItemShells]), 4);
-    Put(b, 548372, static_cast<std::uint32_t>(v[dv::ValueId::ItemCells]), 4);
-    Put(b, 548376, static_cast<std::uint32_t>(v[dv::ValueId::ItemRockets]), 4);
-    return b;
-  }();
+  static const Bytes bytes = dv::sample::SampleFileBytes();
   return bytes;
 }
 

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -620,6 +622,21 @@ INSTANTIATE_TEST_SUITE_P(PatchCommand, MessageUnderTheFileSizeLimit,
                                            MessageCase{"StandardErrorInAFileWithRoom", 1024, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// strace's path, or empty where it is missing or may not trace here (a
+// container may forbid it).
+std::string Tracer() {
+  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
+    if (access(p, X_OK) == 0 && std::system((std::string(p) + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) == 0)
+      return p;
+  return "";
+}
+
+// In a traced program before its exec: LeakSanitizer refuses to run traced.
+void NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+}
+
 // A save under a tracer that answers for the system. The flush after the
 // twelve writes: an interrupted sync is tried again, a file that cannot be
 // synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
@@ -637,11 +654,8 @@ class TracedSave : public ::testing::TestWithParam<TracedCase> {};
 
 TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   const TracedCase& c = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
@@ -649,9 +663,7 @@ TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   o.directory = dir.path();
   o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
   o.beforeExec = [] {
-    // LeakSanitizer refuses to run traced.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    NoLeakCheck();
     struct rlimit none {
       0, 0
     };
@@ -709,11 +721,8 @@ class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
 TEST_P(WriteFailure, LeavesTheFileAsItWas) {
   const WriteFailureCase& c = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes before = Cut(dvtest::SampleBytes(), c.size);
   dvtest::WriteBytes(dir.file("DOOM.EXE"), before);
@@ -722,10 +731,7 @@ TEST_P(WriteFailure, LeavesTheFileAsItWas) {
   o.input =
       "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\nInitial Bullets = 6\n\nAmmo 0\nMax ammo = 7\n"
       "Per ammo = 8\n\nAmmo 3\nPer ammo = 9\n";
-  o.beforeExec = [] {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-  };
+  o.beforeExec = [] { NoLeakCheck(); };
   dvtest::CommandResult r = dvtest::RunCommand(strace,
                                                {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,ftruncate,fsync",
                                                 "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
@@ -794,15 +800,11 @@ int ProcessIn(const std::string& exe, const std::string& directory) {
 // A fault signal sent by another process while a save is under way (each
 // write slowed by a tracer): the save completes and is flushed, then the run
 // ends by that signal.
-class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
-
-TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
-  const int sig = GetParam();
-  std::string strace;
-  for (const char* p : {"/usr/bin/strace", "/bin/strace"})
-    if (access(p, X_OK) == 0) strace = p;
-  if (strace.empty() || std::system((strace + " -qq -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace missing or not allowed to trace";
+// `again`: sent over and over for a while, so that some come while the
+// handler is taking in the one before.
+void ExpectTheSaveWhole(int sig, bool again) {
+  const std::string strace = Tracer();
+  if (strace.empty()) GTEST_SKIP() << "strace missing or not allowed to trace";
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
@@ -810,26 +812,33 @@ TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
   o.directory = dir.path();
   o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
   o.beforeExec = [] {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    NoLeakCheck();
     struct rlimit none {
       0, 0
     };
     setrlimit(RLIMIT_CORE, &none);
   };
   dvtest::CommandResult r;
+  std::atomic<bool> over{false};
   std::thread traced([&] {
     r = dvtest::RunCommand(strace,
                            {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e",
                             "inject=pwrite64:delay_enter=150000", DV_PATCH_BINARY, "import", "-"},
                            o);
+    over = true;
   });
   // The first write landed: the four fixed bytes.
   const bool begun = dvtest::WaitUntil([&] {
     return dvtest::ValueAt(dvtest::ReadBytes(dir.file("DOOM.EXE")), dvtest::kFixedBytesOffset, 4) == 0x2E45C700;
   });
   const int pid = ProcessIn(DV_PATCH_BINARY, dir.path());
-  if (begun && pid > 0) kill(pid, sig);
+  if (begun && pid > 0) {
+    kill(pid, sig);
+    // For a second, longer than a write takes under the tracer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (again && !over && std::chrono::steady_clock::now() < until && kill(pid, sig) == 0) {
+    }
+  }
   traced.join();
   ASSERT_TRUE(begun);
   ASSERT_GT(pid, 0);
@@ -844,6 +853,12 @@ TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) {
   EXPECT_LT(calls.find(sent), calls.find("fsync(")) << calls;
   EXPECT_LT(calls.find("fsync("), calls.find("+++ killed by SIG")) << calls;
 }
+
+class FaultSentDuringASave : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSentDuringASave, WaitsForTheWholeSave) { ExpectTheSaveWhole(GetParam(), false); }
+
+TEST(PatchCommand, FaultsSentOneAfterAnotherDuringASaveWaitForTheWholeSave) { ExpectTheSaveWhole(SIGABRT, true); }
 
 INSTANTIATE_TEST_SUITE_P(PatchCommand, FaultSentDuringASave,
                          ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), dvtest::SignalCaseName);

@@ -31,7 +31,7 @@ bool Has(const std::string& text, const std::string& line) {
 
 TEST(WebScreenText, TheMenuThePanelAndTheDialogAsLines) {
   auto texts = MirrorAtWaits({dvtest::kDown, dvtest::kEnter, Key{'7', 0x08}, dvtest::kEsc, dvtest::kEsc});
-  ASSERT_GE(texts.size(), 3u);
+  ASSERT_GE(texts.size(), 4u);
   // The panel's labels with their values; the frames are gone.
   EXPECT_TRUE(Has(texts[0], "INITIAL ARMOR : 0")) << texts[0];
   EXPECT_TRUE(Has(texts[0], "MAX SHELLS : 50")) << texts[0];

@@ -28,6 +28,7 @@
   // size, offer }; `offer` is the download these bytes came from, if any.
   let picked = null;
   let run = null;       // the running program
+  let writing = false;  // a save being written back into the picked file
   const offers = [];    // saved results offered for download: { name, url, element, taken }
 
   // A whole number k of device pixels per VGA pixel, so that every VGA pixel
@@ -327,7 +328,8 @@
       const from = picked;
       let download = !from.handle;
       if (from.handle) {
-        const r = await writeBack(from, bytes);
+        writing = true;
+        const r = await writeBack(from, bytes).finally(() => { writing = false; });
         outcome += r.text;
         if (r.changedOutside) saved = false;
         if (!r.written) download = true;
@@ -377,9 +379,10 @@
   }
 
   // The page cannot see the editor's unsaved change, so a running editor
-  // counts as unsaved work; so does a save not yet downloaded.
+  // counts as unsaved work; so does a save not yet downloaded, or not yet
+  // written back (a closed page aborts the writable).
   window.addEventListener('beforeunload', (ev) => {
-    if (run || offers.some((o) => !o.taken)) {
+    if (run || writing || offers.some((o) => !o.taken)) {
       ev.preventDefault();
       ev.returnValue = '';
     }

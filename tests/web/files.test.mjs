@@ -116,6 +116,30 @@ test('a saved result stays offered through the next run until taken; unsaved wor
   await s.context.close();
 });
 
+test('a save still being written back asks before the page closes, and lands', async () => {
+  const s = await dv.openPage(browser, dv.standInChooser, standIn({ slowClose: true }));
+  await openWriteBack(s.page);
+  await dv.press(s.page, ...dv.pickKeys(6));
+  await dv.type(s.page, '75\r');
+  await dv.press(s.page, 'Escape');
+  await s.page.keyboard.press('Enter');  // the save: its end waits for the write-back
+  await s.page.waitForFunction(() => window.standInFile.closing === true);
+  const asked = s.page.waitForEvent('dialog');
+  await s.page.close({ runBeforeUnload: true });
+  const dialog = await asked;
+  assert.equal(dialog.type(), 'beforeunload');
+  await dialog.dismiss();
+  await s.page.evaluate(() => window.standInFile.letClose());
+  await s.page.waitForFunction(() => window.doomvalues.state === 'ended');
+  assert.match(await s.page.textContent('#outcome'), /Written back into DOOM2\.EXE/);
+  assert.ok((await fileNow(s.page)).equals(dv.savedWithShells(dv.sampleBytes(), 75)), 'the file after the save');
+  // Written back: nothing left to lose.
+  s.page.on('dialog', (d) => assert.fail('asked ' + d.type()));
+  await s.page.close({ runBeforeUnload: true });
+  await s.page.waitForEvent('close');
+  await s.context.close();
+});
+
 test('a saved result can be dropped, and a later save of the same run replaces it', async () => {
   const s = await dv.openPage(browser);
   await dv.pick(s.page, dv.sampleBytes());

@@ -97,8 +97,10 @@ export async function pageIn(context) {
 // { keepExistingData: true }, takes raw data and { type: 'write', position,
 // data }, 'seek' and 'truncate', and replaces the file only at close, with a
 // new lastModified. Every write is noted. `permission` is what
-// requestPermission answers; `abort` makes the chooser closed unchosen.
-export function standInChooser({ base64, name, lastModified, permission = 'granted', abort = false }) {
+// requestPermission answers; `abort` makes the chooser closed unchosen;
+// `slowClose` holds each close (as a browser's check of the file may) until
+// window.standInFile.letClose() is called, with standInFile.closing true meanwhile.
+export function standInChooser({ base64, name, lastModified, permission = 'granted', abort = false, slowClose = false }) {
   const file = window.standInFile = {
     name, lastModified, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)), writes: [], opened: [],
     // Another program writing the file.
@@ -142,6 +144,11 @@ export function standInChooser({ base64, name, lastModified, permission = 'grant
         },
         truncate: async (size) => { copy = copy.slice(0, size); },
         close: async () => {
+          if (slowClose) {
+            file.closing = true;
+            await new Promise((resolve) => { file.letClose = resolve; });
+            file.closing = false;
+          }
           file.bytes = copy;
           file.lastModified += 1000;
         },

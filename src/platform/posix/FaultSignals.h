@@ -12,8 +12,11 @@ namespace dv::signals {
 
 // How every fault handler is installed: on the alternate stack where there
 // is one, and reset to the default first, so that a fault in the handler
-// itself ends the process.
-inline constexpr int kFaultFlags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+// itself ends the process (the kernel forces a blocked fault so too). Its
+// own signal stays blocked while it runs: one more sent meanwhile would
+// otherwise find the default action before the handler is put back. A
+// raise() in the handler then ends the run as it returns.
+inline constexpr int kFaultFlags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
 
 // From the first write of a save to its flush.
 void BeginSave();

@@ -106,6 +106,10 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class PatchUsage : public ::testing::TestWithParam<UsageCase> {};
 
+// What import says of a save the file system refused, not for a full disk.
+constexpr const char* kRefused =
+    "not saved: the file is read-only, access is refused, its name now belongs to another file, or the device failed";
+
 TEST_P(PatchUsage, IsRefusedWithTheUsageAndTouchesNothing) {
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
@@ -420,9 +424,7 @@ TEST(PatchCommand, ImportIntoAFileThatCannotBeWrittenWritesNothing) {
   });
   ASSERT_TRUE(child.exited);
   if (child.text.rfind("skip:", 0) == 0) GTEST_SKIP() << child.text;
-  EXPECT_EQ(child.text,
-            "1||doomvalues-patch: DOOM.EXE: not saved: the file is read-only, access is refused, or its name now "
-            "belongs to another file\n");
+  EXPECT_EQ(child.text, "1||doomvalues-patch: DOOM.EXE: " + std::string(kRefused) + "\n");
   EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == sample);
 }
 
@@ -707,15 +709,13 @@ struct WriteFailureCase {
   const char* inject;
   std::size_t size;  // of DOOM.EXE before the save
   bool restored;
-  const char* reason;
+  std::string reason;
 };
 void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr const char* kFullAsItWas =
     "not saved: the disk is full or the file size limit was reached; the file is as it was";
-constexpr const char* kRefusedAsItWas =
-    "not saved: the file is read-only, access is refused, or its name now belongs to another file; the file is as "
-    "it was";
+const std::string kRefusedAsItWas = std::string(kRefused) + "; the file is as it was";
 
 class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
@@ -764,14 +764,12 @@ INSTANTIATE_TEST_SUITE_P(
                          kRefusedAsItWas},
         WriteFailureCase{"ShortAtTheFifth", "inject=pwrite64:retval=2:when=5", dvtest::kFullSize, true, kFullAsItWas},
         WriteFailureCase{"AtTheFirstNothingWritten", "inject=pwrite64:error=EIO:when=1", dvtest::kFullSize, true,
-                         "not saved: the file is read-only, access is refused, or its name now belongs to another "
-                         "file"},
+                         kRefused},
         WriteFailureCase{"AnEmptyFileCutBack", "inject=pwrite64:error=ENOSPC:when=5", 0, true, kFullAsItWas},
         WriteFailureCase{"AShortFileCutBack", "inject=pwrite64:error=EIO:when=7", kAmmoBlock + 2, true,
                          kRefusedAsItWas},
         WriteFailureCase{"PuttingBackFailsToo", "inject=pwrite64:error=EIO:when=5+", dvtest::kFullSize, false,
-                         "not saved: the file is read-only, access is refused, or its name now belongs to another "
-                         "file; the file may hold part of the save, restore your copy"},
+                         std::string(kRefused) + "; the file may hold part of the save, restore your copy"},
         WriteFailureCase{"PuttingBackFullToo", "inject=pwrite64:error=ENOSPC:when=5+", dvtest::kFullSize, false,
                          "save incomplete: the disk is full or the file size limit was reached; restore your copy"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -249,6 +249,15 @@
       h.startTime = module.FS.stat('DOOM.EXE').mtime.getTime();
       status.state = 'busy';
       module.callMain([]);
+    }).catch((e) => {
+      // The program never ran: nothing was changed, and the file is free again.
+      run = null;
+      h.release();
+      document.body.classList.remove('running');
+      $('open-file').hidden = true;
+      $('start').hidden = false;
+      status.state = 'idle';
+      say('The editor could not be started (' + e.message + '). Nothing was changed.');
     });
   }
 

@@ -26,7 +26,7 @@ for page in "$@"; do
                    "the file is locked or in use by another program"
                    "cannot be opened: access is refused, or it is not a regular file"
                    "cannot be read: access is refused, or the device failed"
-                   "not saved: the file is read-only, access is refused, or its name now belongs to another file"
+                   "not saved: the file is read-only, access is refused, its name now belongs to another file, or the device failed"
                    "not saved: the file was removed while it was open"
                    "save incomplete: the disk is full or the file size limit was reached; restore your copy"
                    "not a patch" "holds no number" "is a hex number" "nothing follows" "the value is outside"

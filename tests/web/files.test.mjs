@@ -85,6 +85,31 @@ test('two tabs on one file in write-back: the second starts nothing and says the
   await s.context.close();
 });
 
+test('a program that cannot be loaded: said, nothing changed, the file free for the next run', async () => {
+  const s = await dv.openPage(browser, dv.standInChooser, standIn());
+  // The next instantiation of the program fails, as on a browser out of memory.
+  await s.page.evaluate(() => {
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = (...args) => {
+      WebAssembly.instantiate = instantiate;
+      return Promise.reject(new Error('out of memory'));
+    };
+  });
+  await s.page.click('#pick-writeback');
+  await s.page.waitForFunction(() => !document.getElementById('notice').hidden);
+  assert.match(await s.page.textContent('#notice'), /could not be started \(.*out of memory.*\)\. Nothing was changed/);
+  assert.equal((await status(s.page)).state, 'idle');
+  assert.equal(await s.page.isVisible('#screen'), false);
+  // Its lock was given back: a second tab on the same file starts.
+  const second = await dv.pageIn(s.context);
+  await second.page.click('#pick-writeback');
+  await second.page.waitForFunction(() => window.doomvalues.state === 'waiting');
+  await dv.press(second.page, 'Escape');
+  await second.page.waitForFunction(() => window.doomvalues.state === 'ended');
+  assert.ok((await fileNow(s.page)).equals(dv.sampleBytes()), 'the file untouched');
+  await s.context.close();
+});
+
 test('a saved result stays offered through the next run until taken; unsaved work asks before the page closes', async () => {
   const s = await dv.openPage(browser);
   await dv.pick(s.page, dv.sampleBytes(), 'mine.exe');

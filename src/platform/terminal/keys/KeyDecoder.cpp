@@ -174,7 +174,9 @@ std::size_t KeyDecoder::TailOn(std::string_view s) {
     tail_ = Tail::None;
     return 2;
   }
-  return b < 0x20 ? 0 : 1;
+  // Answers are printable ASCII: Backspace (DEL) and typed text past ASCII
+  // are keys that came in between.
+  return b < 0x20 || b >= 0x7F ? 0 : 1;
 }
 
 // Drops the rest of a long sequence: up to and with its final byte (the

@@ -99,6 +99,20 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
   EXPECT_EQ(r.port, 0);
 }
 
+// Ports that all pass over a line are named apart where they do so for
+// different reasons: each note is true of every port it names.
+TEST(PatchText, NotesNameApartPortsThatPassOverALineForOtherReasons) {
+  PatchReading r = ReadPatch(dvtest::kHead + "[HELPER]\nInitial Health = 55\n\nMisc 0\nMax ammo=5\n");
+  std::vector<std::string> notes;
+  for (const auto& n : r.notes) notes.push_back(std::to_string(n.line) + " " + n.text);
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "6 \"Initial Health = 55\": chocolate-doom, crispy-doom and woof pass over it (it is outside "
+                       "any block); dsda-doom reads it as part of \"[HELPER]\"",
+                       "9 \"Max ammo=5\": chocolate-doom and crispy-doom pass over it (Misc has no field \"Max "
+                       "ammo\"); dsda-doom and woof pass over it (Misc has no field \"Max amm\")",
+                   }));
+}
+
 TEST(PatchText, EscapedKeepsPrintableTextAndWritesOtherBytesInHex) {
   const struct {
     std::string in, out;

@@ -189,10 +189,7 @@ bool Dos::Header(LineAct& a) {
     if (!crispy_) Stop(a, Reason::NoHeader);
     return false;
   }
-  if (std::find(kPatchSignatures.begin(), kPatchSignatures.end(), line) != kPatchSignatures.end()) {
-    a.reason = Reason::Header;
-    return true;
-  }
+  if (std::find(kPatchSignatures.begin(), kPatchSignatures.end(), line) != kPatchSignatures.end()) return true;
   if (crispy_) {
     // It says so and reads the line again as any other.
     in_.Restore();

@@ -38,7 +38,6 @@ struct Block {
 
 enum class Reason {
   None,
-  Header,           // the header line
   OutsideBlock,     // NAME = VALUE with no block open
   BeginsWithBlank,  // Boom's top level passes over it
   NoEquals,         // a line of Misc or Ammo without "="

@@ -102,6 +102,24 @@ std::string Phrase(const LineAct& a, bool one) {
 bool SetsNothing(const LineAct& a) { return a.act == Act::Quiet || a.act == Act::Drops; }
 bool Ends(const LineAct& a) { return a.act == Act::Ends || a.endsAfter; }
 
+// BlockWords(a) == BlockWords(b), without the words.
+bool SameBlockWords(const Block& a, const Block& b) { return Ours(a) || Ours(b) ? a == b : a.label == b.label; }
+
+// Two readings that set nothing say the same of the line: passed over for
+// the same reason, or read as part of the same block. A line passed over
+// without a reason (a comment, say) is said alike of either.
+bool SaySame(const LineAct& a, const LineAct& b) {
+  auto plain = [](const LineAct& x) { return x.act == Act::Quiet && x.reason != Reason::OtherBlock; };
+  if (plain(a) || plain(b)) return true;
+  if (a.act != b.act || a.reason != b.reason) return false;
+  switch (a.reason) {
+    case Reason::OtherBlock: return SameBlockWords(a.block, b.block);
+    case Reason::NoSuchField: return SameBlockWords(a.block, b.block) && a.name == b.name;
+    case Reason::NoSuchAmmo: return a.block.ammo == b.block.ammo;
+    default: return true;
+  }
+}
+
 // Whether the line bears on the ten values in this reading.
 bool Concerns(const LineAct& a) {
   switch (a.act) {
@@ -162,7 +180,7 @@ bool SameReading(const LineAct& a, const LineAct& b) {
     // A line that ends the block in one reading and is read at the top in
     // the other: the block ended there or one line before.
     if (Ends(a) != Ends(b)) return (Ends(a) ? b : a).block.kind == BlockKind::None;
-    return true;
+    return SaySame(a, b);
   }
   if (a.act == Act::Ends || b.act == Act::Ends) {
     const LineAct& other = a.act == Act::Ends ? b : a;

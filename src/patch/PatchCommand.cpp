@@ -76,7 +76,8 @@ std::string Refusal(const FatalError& failure, Step step) {
     case Step::Read: return "cannot be read: access is refused, or the device failed";
     case Step::Save: break;
   }
-  return "not saved: the file is read-only, access is refused, its name now belongs to another file, or the device failed";
+  return "not saved: the file is read-only, access is refused, its name now belongs to another file, or the device "
+         "failed";
 }
 
 // A save that failed part-way also says what it left in the file.

@@ -639,6 +639,22 @@ void NoLeakCheck() {
   setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
 }
 
+// An import of INITIAL HEALTH 5 into the sample in `dir`, to run traced:
+// no leak check, and no core file from a signal that ends it.
+dvtest::CommandOptions TracedHealthImport(const dvtest::TempDir& dir) {
+  dvtest::CommandOptions o;
+  o.directory = dir.path();
+  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
+  o.beforeExec = [] {
+    NoLeakCheck();
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+  };
+  return o;
+}
+
 // A save under a tracer that answers for the system. The flush after the
 // twelve writes: an interrupted sync is tried again, a file that cannot be
 // synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
@@ -661,16 +677,7 @@ TEST_P(TracedSave, EndsAsTheSystemAnswers) {
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
-  dvtest::CommandOptions o;
-  o.directory = dir.path();
-  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
-  o.beforeExec = [] {
-    NoLeakCheck();
-    struct rlimit none {
-      0, 0
-    };
-    setrlimit(RLIMIT_CORE, &none);
-  };
+  const dvtest::CommandOptions o = TracedHealthImport(dir);
   dvtest::CommandResult r = dvtest::RunCommand(
       strace,
       {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
@@ -806,16 +813,7 @@ void ExpectTheSaveWhole(int sig, bool again) {
   dvtest::TempDir dir;
   const Bytes sample = dvtest::SampleBytes();
   dvtest::WriteBytes(dir.file("DOOM.EXE"), sample);
-  dvtest::CommandOptions o;
-  o.directory = dir.path();
-  o.input = "Patch File for DeHackEd v3.0\n\nMisc 0\nInitial Health = 5\n";
-  o.beforeExec = [] {
-    NoLeakCheck();
-    struct rlimit none {
-      0, 0
-    };
-    setrlimit(RLIMIT_CORE, &none);
-  };
+  const dvtest::CommandOptions o = TracedHealthImport(dir);
   dvtest::CommandResult r;
   std::atomic<bool> over{false};
   std::thread traced([&] {

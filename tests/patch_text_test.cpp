@@ -99,6 +99,25 @@ TEST(PatchText, NotesSayWhichPortsReadALineOtherwiseAndHow) {
   EXPECT_EQ(r.port, 0);
 }
 
+// Import reads no patch that a patch names. Where the reading taken would
+// read one, the note says that what it sets is not written; where the
+// reading taken passes over the line, there is nothing to add.
+TEST(PatchText, AnIncludeFollowedByTheReadingTakenIsSaidNotRead) {
+  PatchReading r = ReadPatch("Misc 0\nInitial Health = 55\n\nINCLUDE other.deh\n");
+  EXPECT_EQ(r.port, 1);
+  ASSERT_EQ(r.notes.size(), 2u);
+  EXPECT_EQ(r.notes[1].line, 4);
+  EXPECT_EQ(r.notes[1].text,
+            "\"INCLUDE other.deh\": crispy-doom, dsda-doom and woof read the patch it names; import does not read "
+            "it, so nothing it sets is written");
+  r = ReadPatch(dvtest::kHead + "INCLUDE other.deh\n\nMisc 0\nInitial Health = 55\n");
+  EXPECT_EQ(r.port, 0);
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].text,
+            "\"INCLUDE other.deh\": chocolate-doom passes over it; crispy-doom, dsda-doom and woof read the patch it "
+            "names");
+}
+
 // Ports that all pass over a line are named apart where they do so for
 // different reasons: each note is true of every port it names.
 TEST(PatchText, NotesNameApartPortsThatPassOverALineForOtherReasons) {

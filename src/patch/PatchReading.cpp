@@ -48,6 +48,7 @@ struct Values {
 struct Noted {
   std::string text;
   bool valuesPart = false;
+  std::array<bool, 4> includes{};  // the ports whose reading reads another patch here
 };
 
 // The four readings laid side by side, a line at a time: what each sets,
@@ -117,6 +118,9 @@ SideBySide::SideBySide(std::string_view text) {
     }
     LineWords words = LineNote(readings, silent, again);
     if (!words.text.empty()) Note(number, raw, words.text, valuesPart && words.parted, again);
+    if (auto n = notes.find(number); n != notes.end())
+      for (std::size_t i = 0; i < 4; ++i)
+        n->second.includes[i] = n->second.includes[i] || (readings[i] && now[i].act == Act::Include);
     for (std::size_t i = 0; i < 4; ++i)
       if (readings[i] && now[i].act == Act::Stops) gone[i] = true;
   }
@@ -158,6 +162,7 @@ PatchReading ReadPatch(std::string_view text) {
   }
   for (auto& [line, n] : notes) {
     if (taken && n.valuesPart) n.text += TakenWords(*taken);
+    if (taken && n.includes[static_cast<std::size_t>(*taken)]) n.text += IncludeNotReadWords();
     r.notes.push_back({line, std::move(n.text)});
   }
   if (side.leftOut > 0) r.notes.push_back({0, MoreNotesWords(side.leftOut)});

@@ -238,6 +238,8 @@ LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool agai
   return {note, true};
 }
 
+std::string IncludeNotReadWords() { return "; import does not read it, so nothing it sets is written"; }
+
 std::string TakenWords(Port taken) { return "; import takes " + std::string(NameOf(taken)) + "'s"; }
 
 std::string WithNote(const std::string& note, std::string_view raw, const std::string& words, bool again) {

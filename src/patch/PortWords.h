@@ -28,6 +28,8 @@ LineWords LineNote(const Readings& r, const std::array<bool, 4>& gone, bool agai
 
 // Appended to a note whose values part, once the reading taken is known.
 std::string TakenWords(Port taken);
+// Appended where the reading taken reads another patch: import reads none.
+std::string IncludeNotReadWords();
 
 // The note on a line with `words` added: the first quotes the line; those
 // on a later piece of it (`again`) say so.

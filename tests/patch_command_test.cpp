@@ -655,6 +655,14 @@ dvtest::CommandOptions TracedHealthImport(const dvtest::TempDir& dir) {
   return o;
 }
 
+// What that import leaves once its save is whole: the sample with INITIAL
+// HEALTH 5.
+Bytes HealthFiveSaved(const Bytes& sample) {
+  Values values = kSampleValues;
+  values[1] = 5;  // INITIAL HEALTH, second of kKnownValues
+  return Saved(sample, values);
+}
+
 // A save under a tracer that answers for the system. The flush after the
 // twelve writes: an interrupted sync is tried again, a file that cannot be
 // synced (EINVAL) keeps the save, a failing device fails it. SIGXFSZ from
@@ -683,7 +691,7 @@ TEST_P(TracedSave, EndsAsTheSystemAnswers) {
       {"-qq", "-o", dir.file("trace"), "-e", "trace=pwrite64,fsync", "-e", c.inject, DV_PATCH_BINARY, "import", "-"},
       o);
   EXPECT_EQ(r.exited ? r.code : 128 + r.signal, c.code) << r.err;
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == HealthFiveSaved(sample));
   const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
   const std::string calls(trace.begin(), trace.end());
   int syncs = 0;
@@ -840,7 +848,7 @@ void ExpectTheSaveWhole(int sig, bool again) {
   ASSERT_GT(pid, 0);
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(r.signal, sig);
-  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == Saved(sample, {0, 5, 50, 200, 10, 50, 4, 50, 1, 300, 20}));
+  EXPECT_TRUE(dvtest::ReadBytes(dir.file("DOOM.EXE")) == HealthFiveSaved(sample));
   // Taken in during the writes, acted on after the flush.
   const Bytes trace = dvtest::ReadBytes(dir.file("trace"));
   const std::string calls(trace.begin(), trace.end());
